@@ -1,0 +1,195 @@
+#include "simulateddriver.h"
+
+#include <iterator>
+
+namespace {
+
+// The rates an FT232R can be programmed to.
+constexpr std::uint32_t MinimumBaudRate = 183;
+constexpr std::uint32_t MaximumBaudRate = 3000000;
+
+} // namespace
+
+std::uint8_t VirtualModule::lineLevels() const {
+    if (bitMode != FT_BITMODE_ASYNC_BITBANG)
+        return 0xFF;
+    return std::uint8_t((outputLatch & directionMask) | ~directionMask);
+}
+
+SimulatedDriver::SimulatedDriver(int moduleCount)
+    : m_modules(std::size_t(moduleCount > 0 ? moduleCount : 0)) {}
+
+FT_STATUS SimulatedDriver::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
+    DriverCall call = DriverCall::of(DriverFunction::ListDevices, nullptr, flags);
+    call.arg2 = arg2;
+    if (const auto fault = takeFault(call.function)) {
+        call.status = *fault;
+    } else if (flags != FT_LIST_NUMBER_ONLY || !arg1) {
+        call.status = FT_INVALID_PARAMETER;
+    } else {
+        std::uint32_t attached = 0;
+        for (const VirtualModule &module : m_modules)
+            attached += module.attached ? 1 : 0;
+        *static_cast<std::uint32_t *>(arg1) = attached;
+        call.count = attached;
+        call.countWritten = true;
+    }
+    return finish(call);
+}
+
+FT_STATUS SimulatedDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
+    DriverCall call = DriverCall::of(DriverFunction::Open, nullptr, std::uint32_t(deviceNumber));
+    if (const auto fault = takeFault(call.function)) {
+        call.status = *fault;
+        return finish(call);
+    }
+    if (!handle) {
+        call.status = FT_INVALID_PARAMETER;
+        return finish(call);
+    }
+    // Device numbers count the attached modules only, as the vendor driver's list does.
+    int remaining = deviceNumber;
+    for (std::size_t index = 0; index < m_modules.size(); ++index) {
+        VirtualModule &module = m_modules[index];
+        if (!module.attached || remaining-- != 0)
+            continue;
+        if (module.open) {
+            call.status = FT_DEVICE_NOT_OPENED;
+            return finish(call);
+        }
+        module.open = true;
+        FT_HANDLE opened = reinterpret_cast<FT_HANDLE>(m_nextHandle++);
+        m_openHandles[opened] = index;
+        *handle = opened;
+        call.handle = opened;
+        return finish(call);
+    }
+    call.status = FT_DEVICE_NOT_FOUND;
+    return finish(call);
+}
+
+FT_STATUS SimulatedDriver::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) {
+    DriverCall call = DriverCall::of(DriverFunction::SetBaudRate, handle, baudRate);
+    if (const auto fault = takeFault(call.function)) {
+        call.status = *fault;
+    } else if (VirtualModule *module = moduleFor(handle, call.status)) {
+        if (baudRate < MinimumBaudRate || baudRate > MaximumBaudRate)
+            call.status = FT_INVALID_BAUD_RATE;
+        else
+            module->baudRate = baudRate;
+    }
+    return finish(call);
+}
+
+FT_STATUS SimulatedDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) {
+    DriverCall call = DriverCall::of(DriverFunction::SetBitMode, handle, mask, mode);
+    if (const auto fault = takeFault(call.function)) {
+        call.status = *fault;
+    } else if (VirtualModule *module = moduleFor(handle, call.status)) {
+        if (mode != FT_BITMODE_RESET && mode != FT_BITMODE_ASYNC_BITBANG) {
+            call.status = FT_INVALID_PARAMETER;
+        } else {
+            module->bitMode = mode;
+            module->directionMask = mode == FT_BITMODE_RESET ? 0 : mask;
+        }
+    }
+    return finish(call);
+}
+
+FT_STATUS SimulatedDriver::FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
+                                    std::uint32_t *bytesWritten) {
+    DriverCall call = DriverCall::of(DriverFunction::Write, handle, bytesToWrite);
+    if (buffer)
+        call.data = QByteArray(static_cast<const char *>(buffer), qsizetype(bytesToWrite));
+    if (const auto fault = takeFault(call.function)) {
+        call.status = *fault;
+    } else if (VirtualModule *module = moduleFor(handle, call.status)) {
+        if (!buffer || !bytesWritten) {
+            call.status = FT_INVALID_PARAMETER;
+        } else {
+            module->bytesReceived += bytesToWrite;
+            if (module->bitMode == FT_BITMODE_ASYNC_BITBANG && bytesToWrite > 0)
+                module->outputLatch = std::uint8_t(call.data.back());
+            *bytesWritten = bytesToWrite;
+            call.count = bytesToWrite;
+            call.countWritten = true;
+        }
+    }
+    return finish(call);
+}
+
+FT_STATUS SimulatedDriver::FT_Close(FT_HANDLE handle) {
+    DriverCall call = DriverCall::of(DriverFunction::Close, handle);
+    if (const auto fault = takeFault(call.function)) {
+        call.status = *fault;
+        return finish(call);
+    }
+    const auto found = m_openHandles.find(handle);
+    if (found == m_openHandles.end()) {
+        call.status = FT_INVALID_HANDLE;
+        return finish(call);
+    }
+    // A handle whose module was pulled out is released all the same.
+    m_modules[found->second].open = false;
+    m_openHandles.erase(found);
+    return finish(call);
+}
+
+void SimulatedDriver::injectFault(DriverFunction function, FT_STATUS status,
+                                  Persistence persistence) {
+    m_faults[function] = Fault{status, persistence};
+}
+
+void SimulatedDriver::unplug(int index) {
+    VirtualModule &module = m_modules.at(std::size_t(index));
+    module.attached = false;
+    module.open = false;
+    notify();
+}
+
+void SimulatedDriver::replug(int index) {
+    VirtualModule &module = m_modules.at(std::size_t(index));
+    if (module.attached)
+        return;
+    // Handles of the old connection stay dead: they still point at a pulled module until
+    // they are closed, and a new open gets a new handle.
+    module = VirtualModule{};
+    for (auto it = m_openHandles.begin(); it != m_openHandles.end();)
+        it = it->second == std::size_t(index) ? m_openHandles.erase(it) : std::next(it);
+    notify();
+}
+
+std::optional<FT_STATUS> SimulatedDriver::takeFault(DriverFunction function) {
+    const auto found = m_faults.find(function);
+    if (found == m_faults.end())
+        return std::nullopt;
+    const FT_STATUS status = found->second.status;
+    if (found->second.persistence == Persistence::Once)
+        m_faults.erase(found);
+    return status;
+}
+
+VirtualModule *SimulatedDriver::moduleFor(FT_HANDLE handle, FT_STATUS &status) {
+    const auto found = m_openHandles.find(handle);
+    if (found == m_openHandles.end()) {
+        status = FT_INVALID_HANDLE;
+        return nullptr;
+    }
+    VirtualModule &module = m_modules[found->second];
+    if (!module.attached) {
+        status = FT_IO_ERROR;
+        return nullptr;
+    }
+    return &module;
+}
+
+FT_STATUS SimulatedDriver::finish(DriverCall call) {
+    m_calls.push_back(call);
+    notify();
+    return call.status;
+}
+
+void SimulatedDriver::notify() {
+    if (m_observer)
+        m_observer();
+}

@@ -1,0 +1,71 @@
+#include "tracingdriver.h"
+
+#include <cstdio>
+
+namespace {
+
+void writeToStderr(const QString &line) {
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+TracingDriver::TracingDriver(Driver &inner, Sink sink)
+    : m_inner(inner)
+    , m_sink(sink ? std::move(sink) : Sink(writeToStderr)) {}
+
+FT_STATUS TracingDriver::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
+    DriverCall call = DriverCall::of(DriverFunction::ListDevices, nullptr, flags);
+    call.arg2 = arg2;
+    call.status = m_inner.FT_ListDevices(arg1, arg2, flags);
+    if (call.status == FT_OK && flags == FT_LIST_NUMBER_ONLY && arg1) {
+        call.count = *static_cast<const std::uint32_t *>(arg1);
+        call.countWritten = true;
+    }
+    return report(call);
+}
+
+FT_STATUS TracingDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
+    DriverCall call = DriverCall::of(DriverFunction::Open, nullptr, std::uint32_t(deviceNumber));
+    call.status = m_inner.FT_Open(deviceNumber, handle);
+    if (call.status == FT_OK && handle)
+        call.handle = *handle;
+    return report(call);
+}
+
+FT_STATUS TracingDriver::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) {
+    DriverCall call = DriverCall::of(DriverFunction::SetBaudRate, handle, baudRate);
+    call.status = m_inner.FT_SetBaudRate(handle, baudRate);
+    return report(call);
+}
+
+FT_STATUS TracingDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) {
+    DriverCall call = DriverCall::of(DriverFunction::SetBitMode, handle, mask, mode);
+    call.status = m_inner.FT_SetBitMode(handle, mask, mode);
+    return report(call);
+}
+
+FT_STATUS TracingDriver::FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
+                                  std::uint32_t *bytesWritten) {
+    DriverCall call = DriverCall::of(DriverFunction::Write, handle, bytesToWrite);
+    if (buffer)
+        call.data = QByteArray(static_cast<const char *>(buffer), qsizetype(bytesToWrite));
+    call.status = m_inner.FT_Write(handle, buffer, bytesToWrite, bytesWritten);
+    if (call.status == FT_OK && bytesWritten) {
+        call.count = *bytesWritten;
+        call.countWritten = true;
+    }
+    return report(call);
+}
+
+FT_STATUS TracingDriver::FT_Close(FT_HANDLE handle) {
+    DriverCall call = DriverCall::of(DriverFunction::Close, handle);
+    call.status = m_inner.FT_Close(handle);
+    return report(call);
+}
+
+FT_STATUS TracingDriver::report(const DriverCall &call) {
+    m_sink(formatDriverCall(call));
+    return call.status;
+}

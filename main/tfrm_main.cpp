@@ -1,0 +1,189 @@
+#include "tfrm_main.h"
+
+#include <QIcon>
+#include <QPalette>
+#include <QRadioButton>
+
+namespace {
+
+const QStringList BaudRates = {
+    QStringLiteral("300"),   QStringLiteral("600"),    QStringLiteral("1200"),
+    QStringLiteral("2400"),  QStringLiteral("4800"),   QStringLiteral("9600"),
+    QStringLiteral("14400"), QStringLiteral("19200"),  QStringLiteral("38400"),
+    QStringLiteral("57600"), QStringLiteral("115200"),
+};
+
+// The client area that an outer size of 418 x 350 leaves inside a 4-pixel frame with a
+// 19-pixel caption.
+constexpr QSize ClientSize(410, 323);
+constexpr QPoint WindowPosition(192, 114);
+
+QFont windowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+void makeBold(QWidget *widget) {
+    QFont font = widget->font();
+    font.setBold(true);
+    widget->setFont(font);
+}
+
+} // namespace
+
+TFRM_Main::TFRM_Main(Driver &driver, QWidget *parent)
+    : QWidget(parent)
+    , m_driver(driver) {
+    setUpWindow();
+    setUpControls();
+    setUpTabOrder();
+    connectHandlers();
+}
+
+TRadioGroup *TFRM_Main::directionGroup(const QString &caption) {
+    return new TRadioGroup(caption, {QStringLiteral("E"), QStringLiteral("A")}, this);
+}
+
+TRadioGroup *TFRM_Main::outputGroup(const QString &caption) {
+    return new TRadioGroup(caption, {QStringLiteral("E")}, this);
+}
+
+void TFRM_Main::setUpWindow() {
+    setObjectName(QStringLiteral("FRM_Main"));
+    setWindowTitle(QStringLiteral("ORVANT-Testprogramm - Morlanik"));
+    setWindowIcon(QIcon(QStringLiteral(":/orvant-panel/orvant-panel-32.png")));
+    setFont(windowFont());
+    resize(ClientSize);
+    move(WindowPosition);
+}
+
+void TFRM_Main::setUpControls() {
+    struct Placement {
+        QWidget *control;
+        const char *name;
+        QRect geometry;
+    };
+    const Placement placements[] = {
+        {but_search, "but_search", {16, 20, 75, 22}},
+        {Label1, "Label1", {104, 25, 152, 13}},
+        {but_open, "but_open", {16, 48, 75, 22}},
+        {Label2, "Label2", {137, 53, 119, 13}},
+        {ED_count, "ED_count", {272, 21, 81, 21}},
+        {ED_state, "ED_state", {272, 49, 81, 21}},
+        {LAB_Baud, "LAB_Baud", {15, 88, 129, 13}},
+        {CB_Baud, "CB_Baud", {160, 84, 81, 21}},
+        {PAN_Baud, "PAN_Baud", {272, 84, 81, 20}},
+        {Label3, "Label3", {123, 133, 42, 13}},
+        {Label4, "Label4", {126, 148, 39, 13}},
+        {Label5, "Label5", {16, 132, 87, 26}},
+        {RG_D7, "RG_D7", {172, 120, 25, 49}},
+        {RG_D6, "RG_D6", {195, 120, 25, 49}},
+        {RG_D5, "RG_D5", {218, 120, 25, 49}},
+        {RG_D0, "RG_D0", {330, 120, 25, 49}},
+        {RG_D1, "RG_D1", {308, 120, 25, 49}},
+        {RG_D2, "RG_D2", {287, 120, 25, 49}},
+        {RG_D3, "RG_D3", {264, 120, 25, 49}},
+        {RG_D4, "RG_D4", {241, 120, 25, 49}},
+        {BUT_BitMode, "BUT_BitMode", {176, 176, 177, 22}},
+        {BUT_discon, "BUT_discon", {16, 280, 337, 22}},
+        {BUT_Setbit, "BUT_Setbit", {176, 248, 177, 22}},
+        {RG2_D5, "RG2_D5", {218, 208, 25, 33}},
+        {RG2_D7, "RG2_D7", {172, 208, 25, 33}},
+        {RG2_D6, "RG2_D6", {195, 208, 25, 33}},
+        {RG2_D0, "RG2_D0", {330, 208, 25, 33}},
+        {RG2_D1, "RG2_D1", {308, 208, 25, 33}},
+        {RG2_D2, "RG2_D2", {287, 208, 25, 33}},
+        {RG2_D3, "RG2_D3", {264, 208, 25, 33}},
+        {RG2_D4, "RG2_D4", {241, 208, 25, 33}},
+        {BUTT_ALL1, "BUTT_ALL1", {16, 216, 113, 22}},
+        {BUT_ALL0, "BUT_ALL0", {16, 248, 113, 22}},
+    };
+    for (const Placement &placement : placements) {
+        placement.control->setObjectName(QLatin1String(placement.name));
+        placement.control->setGeometry(placement.geometry);
+    }
+
+    but_search->setText(QStringLiteral("suchen"));
+    but_open->setText(QStringLiteral("öffnen"));
+    BUT_BitMode->setText(QStringLiteral("Konfiguration programmieren"));
+    BUT_discon->setText(QStringLiteral("Trennen"));
+    BUT_Setbit->setText(QStringLiteral("Setzen der Ausgänge"));
+    BUTT_ALL1->setText(QStringLiteral("Alle Ausgänge auf 1"));
+    BUT_ALL0->setText(QStringLiteral("Alle Ausgänge auf 0"));
+
+    ED_count->setText(QStringLiteral("Anzahl"));
+    ED_state->setText(QStringLiteral("Zustand"));
+
+    Label1->setText(QStringLiteral("Anzahl der Tavril-Module: "));
+    Label2->setText(QStringLiteral("Zustand des Moduls:"));
+    LAB_Baud->setText(QStringLiteral("Auswahl der Baudrate:"));
+    Label3->setText(QStringLiteral("Ausgang"));
+    Label4->setText(QStringLiteral("Eingang"));
+    Label5->setText(QStringLiteral("Status der Datenleitungen"));
+    Label5->setWordWrap(true);
+    Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QWidget *bold : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Label2),
+                          static_cast<QWidget *>(LAB_Baud), static_cast<QWidget *>(Label5)})
+        makeBold(bold);
+    LAB_Baud->setEnabled(false);
+
+    // Typed text must neither start an operation nor become a new entry of the list.
+    CB_Baud->setEditable(true);
+    CB_Baud->setInsertPolicy(QComboBox::NoInsert);
+    CB_Baud->addItems(BaudRates);
+    CB_Baud->setCurrentIndex(-1);
+    CB_Baud->setEditText(QStringLiteral("CB_Baud"));
+    CB_Baud->setEnabled(false);
+
+    QPalette panelPalette = PAN_Baud->palette();
+    panelPalette.setColor(QPalette::Window, Qt::white);
+    panelPalette.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00));
+    PAN_Baud->setPalette(panelPalette);
+    makeBold(PAN_Baud);
+}
+
+void TFRM_Main::setUpTabOrder() {
+    QWidget *const chain[] = {
+        but_search,  but_open,   ED_count,   ED_state, CB_Baud,   PAN_Baud, RG_D7,
+        RG_D6,       RG_D5,      RG_D0,      RG_D1,    RG_D2,     RG_D3,    RG_D4,
+        BUT_BitMode, BUT_discon, BUT_Setbit, RG2_D5,   RG2_D7,    RG2_D6,   RG2_D0,
+        RG2_D1,      RG2_D2,     RG2_D3,     RG2_D4,   BUTT_ALL1, BUT_ALL0,
+    };
+    // A radio group takes part through its item buttons, in their order.
+    QWidgetList stops;
+    for (QWidget *control : chain) {
+        if (auto *group = qobject_cast<TRadioGroup *>(control)) {
+            for (int index = 0; index < group->itemCount(); ++index)
+                stops.append(static_cast<QWidget *>(group->itemButton(index)));
+        } else {
+            stops.append(control);
+        }
+    }
+    for (qsizetype index = 1; index < stops.size(); ++index)
+        setTabOrder(stops.at(index - 1), stops.at(index));
+}
+
+void TFRM_Main::connectHandlers() {
+    connect(but_search, &QPushButton::clicked, this, [this] { but_searchClick(but_search); });
+    connect(but_open, &QPushButton::clicked, this, [this] { but_openClick(but_open); });
+    // Only an entry chosen from the list reaches the handler: with NoInsert, Enter in the edit
+    // part never activates an item.
+    connect(CB_Baud, &QComboBox::activated, this, [this] { CB_BaudClick(CB_Baud); });
+    connect(BUT_BitMode, &QPushButton::clicked, this, [this] { BUT_BitModeClick(BUT_BitMode); });
+    connect(BUTT_ALL1, &QPushButton::clicked, this, [this] { BUTT_ALL1Click(BUTT_ALL1); });
+    connect(BUT_ALL0, &QPushButton::clicked, this, [this] { BUT_ALL0Click(BUT_ALL0); });
+    connect(BUT_discon, &QPushButton::clicked, this, [this] { BUT_disconClick(BUT_discon); });
+    connect(BUT_Setbit, &QPushButton::clicked, this, [this] { BUT_SetbitClick(BUT_Setbit); });
+}
+
+std::array<TRadioGroup *, 8> TFRM_Main::directionGroups() const {
+    return {RG_D0, RG_D1, RG_D2, RG_D3, RG_D4, RG_D5, RG_D6, RG_D7};
+}
+
+std::array<TRadioGroup *, 8> TFRM_Main::outputGroups() const {
+    return {RG2_D0, RG2_D1, RG2_D2, RG2_D3, RG2_D4, RG2_D5, RG2_D6, RG2_D7};
+}

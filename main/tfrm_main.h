@@ -1,0 +1,85 @@
+#pragma once
+
+#include "driver/driver.h"
+#include "tpanel.h"
+#include "tradiogroup.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+
+// The panel's one window: counting, opening and closing a module, its baud rate, the
+// directions of lines D0 to D7 and their output levels. Every operation is one button (or the
+// baud rate list) and one driver call; the outcome is written back into the window.
+class TFRM_Main final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TFRM_Main(Driver &driver, QWidget *parent = nullptr);
+
+    // The controls, in the order of the window's layout description.
+    QPushButton *const but_search = new QPushButton(this);
+    QLabel *const Label1 = new QLabel(this);
+    QPushButton *const but_open = new QPushButton(this);
+    QLabel *const Label2 = new QLabel(this);
+    QLineEdit *const ED_count = new QLineEdit(this);
+    QLineEdit *const ED_state = new QLineEdit(this);
+    QLabel *const LAB_Baud = new QLabel(this);
+    QComboBox *const CB_Baud = new QComboBox(this);
+    TPanel *const PAN_Baud = new TPanel(this);
+    QLabel *const Label3 = new QLabel(this);
+    QLabel *const Label4 = new QLabel(this);
+    QLabel *const Label5 = new QLabel(this);
+    TRadioGroup *const RG_D7 = directionGroup(QStringLiteral("D7"));
+    TRadioGroup *const RG_D6 = directionGroup(QStringLiteral("D6"));
+    TRadioGroup *const RG_D5 = directionGroup(QStringLiteral("D5"));
+    TRadioGroup *const RG_D0 = directionGroup(QStringLiteral("D0"));
+    TRadioGroup *const RG_D1 = directionGroup(QStringLiteral("D1"));
+    TRadioGroup *const RG_D2 = directionGroup(QStringLiteral("D2"));
+    TRadioGroup *const RG_D3 = directionGroup(QStringLiteral("D3"));
+    TRadioGroup *const RG_D4 = directionGroup(QStringLiteral("D4"));
+    QPushButton *const BUT_BitMode = new QPushButton(this);
+    QPushButton *const BUT_discon = new QPushButton(this);
+    QPushButton *const BUT_Setbit = new QPushButton(this);
+    TRadioGroup *const RG2_D5 = outputGroup(QStringLiteral("D5"));
+    TRadioGroup *const RG2_D7 = outputGroup(QStringLiteral("D7"));
+    TRadioGroup *const RG2_D6 = outputGroup(QStringLiteral("D6"));
+    TRadioGroup *const RG2_D0 = outputGroup(QStringLiteral("D0"));
+    TRadioGroup *const RG2_D1 = outputGroup(QStringLiteral("D1"));
+    TRadioGroup *const RG2_D2 = outputGroup(QStringLiteral("D2"));
+    TRadioGroup *const RG2_D3 = outputGroup(QStringLiteral("D3"));
+    TRadioGroup *const RG2_D4 = outputGroup(QStringLiteral("D4"));
+    QPushButton *const BUTT_ALL1 = new QPushButton(this);
+    QPushButton *const BUT_ALL0 = new QPushButton(this);
+
+    // The operations, one per clickable control.
+    void but_searchClick(QObject *Sender);
+    void but_openClick(QObject *Sender);
+    void CB_BaudClick(QObject *Sender);
+    void BUT_BitModeClick(QObject *Sender);
+    void BUTT_ALL1Click(QObject *Sender);
+    void BUT_ALL0Click(QObject *Sender);
+    void BUT_disconClick(QObject *Sender);
+    void BUT_SetbitClick(QObject *Sender);
+
+private:
+    TRadioGroup *directionGroup(const QString &caption);
+    TRadioGroup *outputGroup(const QString &caption);
+    void setUpWindow();
+    void setUpControls();
+    void setUpTabOrder();
+    void connectHandlers();
+    // The groups of one row, indexed by line: element n belongs to Dn.
+    std::array<TRadioGroup *, 8> directionGroups() const;
+    std::array<TRadioGroup *, 8> outputGroups() const;
+    void writeOutputs(std::uint8_t levels);
+
+    Driver &m_driver;
+    // The handle of the module opened last; written by the driver's open only.
+    FT_HANDLE DeviceHandle = nullptr;
+};

@@ -1,0 +1,37 @@
+// Counting, opening and closing the module, and its baud rate.
+
+#include "tfrm_main.h"
+
+void TFRM_Main::but_searchClick(QObject * /*Sender*/) {
+    std::uint32_t count = 0;
+    const FT_STATUS status = m_driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
+    ED_count->setText(status == FT_OK ? QString::number(count) : QStringLiteral("Fehler"));
+}
+
+void TFRM_Main::but_openClick(QObject * /*Sender*/) {
+    // The first module in the driver's list, whether or not it was counted before.
+    if (m_driver.FT_Open(0, &DeviceHandle) == FT_OK) {
+        ED_state->setText(QStringLiteral("geöffnet"));
+        CB_Baud->setEnabled(true);
+        LAB_Baud->setEnabled(true);
+    } else {
+        ED_state->setText(QStringLiteral("geschlossen"));
+    }
+}
+
+void TFRM_Main::CB_BaudClick(QObject * /*Sender*/) {
+    const int index = CB_Baud->currentIndex();
+    if (index < 0)
+        return;
+    bool isNumber = false;
+    const std::uint32_t rate = CB_Baud->itemText(index).toUInt(&isNumber, 10);
+    if (!isNumber)
+        return;
+    const FT_STATUS status = m_driver.FT_SetBaudRate(DeviceHandle, rate);
+    PAN_Baud->setCaption(status == FT_OK ? QString::number(rate) : QStringLiteral("Fehler"));
+}
+
+void TFRM_Main::BUT_disconClick(QObject * /*Sender*/) {
+    // Closing reports nothing: the window keeps showing the last state.
+    m_driver.FT_Close(DeviceHandle);
+}

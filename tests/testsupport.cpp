@@ -1,0 +1,89 @@
+#include "testsupport.h"
+
+#include "app/application.h"
+#include "driver/drivercall.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+void setUpTestApplication() {
+    setUpApplication();
+}
+
+PanelFixture::PanelFixture(int modules)
+    : driver(modules)
+    , form(std::make_unique<TFRM_Main>(driver)) {
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+PanelFixture::~PanelFixture() = default;
+
+QStringList PanelFixture::callLines() const {
+    QStringList lines;
+    for (const DriverCall &call : driver.calls())
+        lines.append(formatDriverCall(call));
+    return lines;
+}
+
+void click(QAbstractButton *button) {
+    QVERIFY(button);
+    QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+void chooseItem(TRadioGroup *group, int index) {
+    QVERIFY(group);
+    QRadioButton *item = group->itemButton(index);
+    QVERIFY(item);
+    // The item buttons are narrow; click on the round indicator at their left.
+    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+}
+
+void chooseFromList(QComboBox *box, const QString &text) {
+    QVERIFY(box);
+    const int row = box->findText(text, Qt::MatchExactly);
+    QVERIFY2(row >= 0, qPrintable(text));
+    // Open the list with the arrow at the right end, as the user does.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    QAbstractItemView *view = box->view();
+    QTRY_VERIFY(view->isVisible());
+    const QModelIndex index = box->model()->index(row, box->modelColumn());
+    view->scrollTo(index);
+    const QRect rect = view->visualRect(index);
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTRY_VERIFY(!view->isVisible());
+}
+
+MessageBoxSeen closeMessageBoxAfter(const std::function<void()> &action) {
+    MessageBoxSeen seen;
+    bool ranWhileModal = false;
+    // The box runs its own event loop; look at it and close it from inside that loop.
+    QTimer::singleShot(0, qApp, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ranWhileModal = true;
+        seen.shown = true;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        for (QAbstractButton *button : box->buttons())
+            seen.buttons.append(button->text());
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        if (ok)
+            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    });
+    action();
+    if (!ranWhileModal)
+        QCoreApplication::processEvents();
+    return seen;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "driver/simulateddriver.h"
+#include "main/tfrm_main.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QComboBox;
+class TRadioGroup;
+
+// Sets the application up as the program does; call from initTestCase().
+void setUpTestApplication();
+
+// A simulated driver and a shown window on it.
+struct PanelFixture {
+    explicit PanelFixture(int modules = 1);
+    ~PanelFixture();
+
+    SimulatedDriver driver;
+    std::unique_ptr<TFRM_Main> form;
+
+    // Driver calls since the fixture was made or since the last clearCalls(), as trace lines.
+    QStringList callLines() const;
+};
+
+// A left click in the middle of a button, as the user makes it.
+void click(QAbstractButton *button);
+// Clicks item `index` of a radio group.
+void chooseItem(TRadioGroup *group, int index);
+// Opens the drop-down list of the combo box and clicks the entry with the given text.
+void chooseFromList(QComboBox *box, const QString &text);
+
+// What a modal message box showed before the test closed it with its own OK button.
+struct MessageBoxSeen {
+    bool shown = false;
+    QString title;
+    QString text;
+    QStringList buttons;
+};
+
+// Runs action (which is expected to bring up a modal message box), then closes the box by
+// clicking its OK button.
+MessageBoxSeen closeMessageBoxAfter(const std::function<void()> &action);

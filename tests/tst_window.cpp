@@ -1,0 +1,381 @@
+// The window right after start: every control where it belongs, with its first text, and the
+// order in which the tab key visits them.
+
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+class tst_Window : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void window();
+    void controls_data();
+    void controls();
+    void controlsInDeclarationOrder();
+    void radioGroupItems();
+    void captionsFit();
+    void tabOrder();
+    void tabKeyVisitsControlsInOrder();
+    void closingEndsEventLoopWithoutDriverCall();
+};
+
+void tst_Window::initTestCase() {
+    setUpTestApplication();
+}
+
+void tst_Window::window() {
+    PanelFixture panel;
+    TFRM_Main &form = *panel.form;
+    QCOMPARE(form.objectName(), QStringLiteral("FRM_Main"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("ORVANT-Testprogramm - Morlanik"));
+    QCOMPARE(form.windowHandle()->title(), QStringLiteral("ORVANT-Testprogramm - Morlanik"));
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Tavril-ORVANT-Testprogramm"));
+    // A display name would be appended to the caption of every window.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QApplication::applicationName());
+    QCOMPARE(form.size(), QSize(410, 323));
+    QCOMPARE(form.pos(), QPoint(192, 114));
+    QCOMPARE(form.font().pixelSize(), 11);
+    QCOMPARE(form.font().families().constFirst(), QStringLiteral("MS Sans Serif"));
+    QVERIFY(!form.font().bold());
+    // The frame stays sizeable.
+    QVERIFY(form.minimumSize() != form.maximumSize());
+    QVERIFY(!(form.windowFlags() & Qt::MSWindowsFixedSizeDialogHint));
+    const QIcon icon = form.windowIcon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.pixmap(32, 32).size(), QSize(32, 32));
+    QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
+    QVERIFY(panel.driver.calls().empty());
+}
+
+void tst_Window::controls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("bold");
+
+    struct Row {
+        const char *name;
+        const char *kind;
+        QRect geometry;
+        QString text;
+        bool enabled;
+        bool bold;
+    };
+    const QString none;
+    const Row rows[] = {
+        {"but_search", "QPushButton", {16, 20, 75, 22}, QStringLiteral("suchen"), true, false},
+        {"but_open", "QPushButton", {16, 48, 75, 22}, QStringLiteral("öffnen"), true, false},
+        {"ED_count", "QLineEdit", {272, 21, 81, 21}, QStringLiteral("Anzahl"), true, false},
+        {"ED_state", "QLineEdit", {272, 49, 81, 21}, QStringLiteral("Zustand"), true, false},
+        {"CB_Baud", "QComboBox", {160, 84, 81, 21}, QStringLiteral("CB_Baud"), false, false},
+        {"PAN_Baud", "TPanel", {272, 84, 81, 20}, QString(), true, true},
+        {"RG_D7", "TRadioGroup", {172, 120, 25, 49}, QStringLiteral("D7"), true, false},
+        {"RG_D6", "TRadioGroup", {195, 120, 25, 49}, QStringLiteral("D6"), true, false},
+        {"RG_D5", "TRadioGroup", {218, 120, 25, 49}, QStringLiteral("D5"), true, false},
+        {"RG_D0", "TRadioGroup", {330, 120, 25, 49}, QStringLiteral("D0"), true, false},
+        {"RG_D1", "TRadioGroup", {308, 120, 25, 49}, QStringLiteral("D1"), true, false},
+        {"RG_D2", "TRadioGroup", {287, 120, 25, 49}, QStringLiteral("D2"), true, false},
+        {"RG_D3", "TRadioGroup", {264, 120, 25, 49}, QStringLiteral("D3"), true, false},
+        {"RG_D4", "TRadioGroup", {241, 120, 25, 49}, QStringLiteral("D4"), true, false},
+        {"BUT_BitMode",
+         "QPushButton",
+         {176, 176, 177, 22},
+         QStringLiteral("Konfiguration programmieren"),
+         true,
+         false},
+        {"BUT_discon", "QPushButton", {16, 280, 337, 22}, QStringLiteral("Trennen"), true, false},
+        {"BUT_Setbit",
+         "QPushButton",
+         {176, 248, 177, 22},
+         QStringLiteral("Setzen der Ausgänge"),
+         true,
+         false},
+        {"RG2_D5", "TRadioGroup", {218, 208, 25, 33}, QStringLiteral("D5"), true, false},
+        {"RG2_D7", "TRadioGroup", {172, 208, 25, 33}, QStringLiteral("D7"), true, false},
+        {"RG2_D6", "TRadioGroup", {195, 208, 25, 33}, QStringLiteral("D6"), true, false},
+        {"RG2_D0", "TRadioGroup", {330, 208, 25, 33}, QStringLiteral("D0"), true, false},
+        {"RG2_D1", "TRadioGroup", {308, 208, 25, 33}, QStringLiteral("D1"), true, false},
+        {"RG2_D2", "TRadioGroup", {287, 208, 25, 33}, QStringLiteral("D2"), true, false},
+        {"RG2_D3", "TRadioGroup", {264, 208, 25, 33}, QStringLiteral("D3"), true, false},
+        {"RG2_D4", "TRadioGroup", {241, 208, 25, 33}, QStringLiteral("D4"), true, false},
+        {"BUTT_ALL1",
+         "QPushButton",
+         {16, 216, 113, 22},
+         QStringLiteral("Alle Ausgänge auf 1"),
+         true,
+         false},
+        {"BUT_ALL0",
+         "QPushButton",
+         {16, 248, 113, 22},
+         QStringLiteral("Alle Ausgänge auf 0"),
+         true,
+         false},
+        {"Label1",
+         "QLabel",
+         {104, 25, 152, 13},
+         QStringLiteral("Anzahl der Tavril-Module: "),
+         true,
+         true},
+        {"Label2", "QLabel", {137, 53, 119, 13}, QStringLiteral("Zustand des Moduls:"), true, true},
+        {"LAB_Baud",
+         "QLabel",
+         {15, 88, 129, 13},
+         QStringLiteral("Auswahl der Baudrate:"),
+         false,
+         true},
+        {"Label3", "QLabel", {123, 133, 42, 13}, QStringLiteral("Ausgang"), true, false},
+        {"Label4", "QLabel", {126, 148, 39, 13}, QStringLiteral("Eingang"), true, false},
+        {"Label5",
+         "QLabel",
+         {16, 132, 87, 26},
+         QStringLiteral("Status der Datenleitungen"),
+         true,
+         true},
+    };
+    for (const Row &row : rows)
+        QTest::newRow(row.name) << QString::fromLatin1(row.name) << QString::fromLatin1(row.kind)
+                                << row.geometry << row.text << row.enabled << row.bold;
+}
+
+namespace {
+
+QString shownText(QWidget *widget) {
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return button->text();
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->text();
+    if (auto *box = qobject_cast<QComboBox *>(widget))
+        return box->currentText();
+    if (auto *group = qobject_cast<TRadioGroup *>(widget))
+        return group->title();
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return label->text();
+    return {};
+}
+
+} // namespace
+
+void tst_Window::controls() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    QFETCH(bool, bold);
+
+    PanelFixture panel;
+    auto *control = panel.form->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+    QVERIFY(control);
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(shownText(control), text);
+    QCOMPARE(control->isEnabled(), enabled);
+    QCOMPARE(control->font().bold(), bold);
+    QCOMPARE(control->font().pixelSize(), 11);
+    QVERIFY(control->isVisible());
+}
+
+void tst_Window::controlsInDeclarationOrder() {
+    // Member by member, the form's fields are the controls in the layout's order.
+    PanelFixture panel;
+    TFRM_Main &f = *panel.form;
+    const QList<QWidget *> fields = {
+        f.but_search, f.Label1,     f.but_open, f.Label2,    f.ED_count, f.ED_state, f.LAB_Baud,
+        f.CB_Baud,    f.PAN_Baud,   f.Label3,   f.Label4,    f.Label5,   f.RG_D7,    f.RG_D6,
+        f.RG_D5,      f.RG_D0,      f.RG_D1,    f.RG_D2,     f.RG_D3,    f.RG_D4,    f.BUT_BitMode,
+        f.BUT_discon, f.BUT_Setbit, f.RG2_D5,   f.RG2_D7,    f.RG2_D6,   f.RG2_D0,   f.RG2_D1,
+        f.RG2_D2,     f.RG2_D3,     f.RG2_D4,   f.BUTT_ALL1, f.BUT_ALL0,
+    };
+    const QStringList names = {
+        u"but_search"_qs,  u"Label1"_qs,     u"but_open"_qs,   u"Label2"_qs,   u"ED_count"_qs,
+        u"ED_state"_qs,    u"LAB_Baud"_qs,   u"CB_Baud"_qs,    u"PAN_Baud"_qs, u"Label3"_qs,
+        u"Label4"_qs,      u"Label5"_qs,     u"RG_D7"_qs,      u"RG_D6"_qs,    u"RG_D5"_qs,
+        u"RG_D0"_qs,       u"RG_D1"_qs,      u"RG_D2"_qs,      u"RG_D3"_qs,    u"RG_D4"_qs,
+        u"BUT_BitMode"_qs, u"BUT_discon"_qs, u"BUT_Setbit"_qs, u"RG2_D5"_qs,   u"RG2_D7"_qs,
+        u"RG2_D6"_qs,      u"RG2_D0"_qs,     u"RG2_D1"_qs,     u"RG2_D2"_qs,   u"RG2_D3"_qs,
+        u"RG2_D4"_qs,      u"BUTT_ALL1"_qs,  u"BUT_ALL0"_qs,
+    };
+    QCOMPARE(fields.size(), names.size());
+    for (qsizetype index = 0; index < fields.size(); ++index)
+        QCOMPARE(fields.at(index)->objectName(), names.at(index));
+    QCOMPARE(f.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 33);
+}
+
+void tst_Window::radioGroupItems() {
+    PanelFixture panel;
+    TFRM_Main &f = *panel.form;
+    const QList<TRadioGroup *> upper = {f.RG_D0, f.RG_D1, f.RG_D2, f.RG_D3,
+                                        f.RG_D4, f.RG_D5, f.RG_D6, f.RG_D7};
+    const QList<TRadioGroup *> lower = {f.RG2_D0, f.RG2_D1, f.RG2_D2, f.RG2_D3,
+                                        f.RG2_D4, f.RG2_D5, f.RG2_D6, f.RG2_D7};
+    for (int line = 0; line < 8; ++line) {
+        TRadioGroup *direction = upper.at(line);
+        TRadioGroup *output = lower.at(line);
+        QCOMPARE(direction->itemIndex(), -1);
+        QCOMPARE(output->itemIndex(), -1);
+        QCOMPARE(direction->itemCount(), 2);
+        QCOMPARE(output->itemCount(), 1);
+        QCOMPARE(direction->itemButton(0)->text(), QStringLiteral("E"));
+        QCOMPARE(direction->itemButton(1)->text(), QStringLiteral("A"));
+        QCOMPARE(output->itemButton(0)->text(), QStringLiteral("E"));
+        // Both rows put D7 at the left and D0 at the right, in the same columns.
+        QCOMPARE(direction->x(), output->x());
+        if (line > 0)
+            QVERIFY(direction->x() < upper.at(line - 1)->x());
+        // Items are 15 pixels wide, one column; "E" on the row of "Ausgang", "A" on the row
+        // of "Eingang".
+        const QRect first = direction->itemButton(0)->geometry().translated(direction->pos());
+        const QRect second = direction->itemButton(1)->geometry().translated(direction->pos());
+        QCOMPARE(first.width(), 15);
+        QCOMPARE(first.left(), second.left());
+        QVERIFY(first.top() < second.top());
+        QVERIFY(first.intersects(QRect(0, f.Label3->y(), 1000, f.Label3->height())));
+        QVERIFY(second.intersects(QRect(0, f.Label4->y(), 1000, f.Label4->height())));
+        QVERIFY(QRect(QPoint(), output->size()).contains(output->itemButton(0)->geometry()));
+    }
+    QCOMPARE(f.CB_Baud->count(), 11);
+    QStringList rates;
+    for (int index = 0; index < f.CB_Baud->count(); ++index)
+        rates.append(f.CB_Baud->itemText(index));
+    QCOMPARE(rates,
+             QStringList({u"300"_qs, u"600"_qs, u"1200"_qs, u"2400"_qs, u"4800"_qs, u"9600"_qs,
+                          u"14400"_qs, u"19200"_qs, u"38400"_qs, u"57600"_qs, u"115200"_qs}));
+    QCOMPARE(f.CB_Baud->currentIndex(), -1);
+    QVERIFY(f.CB_Baud->isEditable());
+    QCOMPARE(f.PAN_Baud->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(f.PAN_Baud->palette().color(QPalette::WindowText), QColor(0x80, 0, 0));
+    QCOMPARE(f.PAN_Baud->frameShadow(), QFrame::Raised);
+    QVERIFY(f.PAN_Baud->alignment() & Qt::AlignHCenter);
+    QVERIFY(f.Label5->wordWrap());
+}
+
+void tst_Window::captionsFit() {
+    // No caption of a button, label, edit or panel is cut off or runs into its neighbour.
+    PanelFixture panel;
+    TFRM_Main &f = *panel.form;
+    const QList<QWidget *> captioned = {f.but_search, f.but_open,  f.BUT_BitMode, f.BUT_discon,
+                                        f.BUT_Setbit, f.BUTT_ALL1, f.BUT_ALL0,    f.Label1,
+                                        f.Label2,     f.LAB_Baud,  f.Label3,      f.Label4,
+                                        f.ED_count,   f.ED_state};
+    for (QWidget *control : captioned) {
+        const QFontMetrics metrics(control->font());
+        const QString text = shownText(control);
+        int room = control->width();
+        if (qobject_cast<QPushButton *>(control))
+            room -= 2 * control->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, control);
+        if (qobject_cast<QLineEdit *>(control))
+            room -= 2 * 4;
+        QVERIFY2(metrics.horizontalAdvance(text) <= room,
+                 qPrintable(QStringLiteral("%1: %2 px of text in %3 px")
+                                .arg(control->objectName())
+                                .arg(metrics.horizontalAdvance(text))
+                                .arg(room)));
+        QVERIFY2(metrics.height() <= control->height(), qPrintable(control->objectName()));
+    }
+    // The word-wrapped label takes two lines and no more.
+    const QFontMetrics metrics(f.Label5->font());
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, f.Label5->width(), 1000),
+                                               Qt::TextWordWrap, f.Label5->text());
+    QVERIFY2(wrapped.width() <= f.Label5->width(), qPrintable(QString::number(wrapped.width())));
+    QVERIFY2(wrapped.height() <= f.Label5->height() + 2,
+             qPrintable(QString::number(wrapped.height())));
+    // The panel shows the longest rate in full.
+    QVERIFY(QFontMetrics(f.PAN_Baud->font()).horizontalAdvance(QStringLiteral("115200")) <
+            f.PAN_Baud->width() - 4);
+    // Labels end before the control to their right begins.
+    QVERIFY(f.Label1->geometry().right() < f.ED_count->x());
+    QVERIFY(f.Label2->geometry().right() < f.ED_state->x());
+    QVERIFY(f.LAB_Baud->geometry().right() < f.CB_Baud->x());
+    QVERIFY(f.Label3->geometry().right() < f.RG_D7->x());
+}
+
+namespace {
+
+// The form's control that widget belongs to (itself, or the radio group around it).
+QWidget *controlOf(TFRM_Main &form, QWidget *widget) {
+    while (widget && widget->parentWidget() != &form)
+        widget = widget->parentWidget();
+    return widget;
+}
+
+const QStringList TabChain = {
+    u"but_search"_qs, u"but_open"_qs,   u"ED_count"_qs, u"ED_state"_qs, u"CB_Baud"_qs,
+    u"PAN_Baud"_qs,   u"RG_D7"_qs,      u"RG_D6"_qs,    u"RG_D5"_qs,    u"RG_D0"_qs,
+    u"RG_D1"_qs,      u"RG_D2"_qs,      u"RG_D3"_qs,    u"RG_D4"_qs,    u"BUT_BitMode"_qs,
+    u"BUT_discon"_qs, u"BUT_Setbit"_qs, u"RG2_D5"_qs,   u"RG2_D7"_qs,   u"RG2_D6"_qs,
+    u"RG2_D0"_qs,     u"RG2_D1"_qs,     u"RG2_D2"_qs,   u"RG2_D3"_qs,   u"RG2_D4"_qs,
+    u"BUTT_ALL1"_qs,  u"BUT_ALL0"_qs,
+};
+
+} // namespace
+
+void tst_Window::tabOrder() {
+    // The focus chain, read as the controls its widgets belong to. Controls that take no
+    // focus (the panel) still hold their place in it.
+    PanelFixture panel;
+    TFRM_Main &form = *panel.form;
+    QStringList chain;
+    for (QWidget *widget = form.nextInFocusChain(); widget != &form;
+         widget = widget->nextInFocusChain()) {
+        QWidget *control = controlOf(form, widget);
+        if (!control || !TabChain.contains(control->objectName()))
+            continue;
+        if (chain.isEmpty() || chain.constLast() != control->objectName())
+            chain.append(control->objectName());
+    }
+    QCOMPARE(chain, TabChain);
+    // Labels never take the focus.
+    for (QLabel *label : {form.Label1, form.Label2, form.LAB_Baud, form.Label3, form.Label4,
+                          form.Label5, static_cast<QLabel *>(form.PAN_Baud)})
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+}
+
+void tst_Window::tabKeyVisitsControlsInOrder() {
+    // Tab from the first button on: the disabled box and the panel are passed over, and each
+    // item of a radio group is one stop.
+    PanelFixture panel;
+    TFRM_Main &form = *panel.form;
+    QApplication::setActiveWindow(&form);
+    form.but_search->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), form.but_search);
+    QStringList visited{form.but_search->objectName()};
+    for (int stop = 0; stop < 60; ++stop) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *control = controlOf(form, QApplication::focusWidget());
+        QVERIFY(control);
+        if (control == form.but_search)
+            break;
+        if (visited.constLast() != control->objectName())
+            visited.append(control->objectName());
+    }
+    QStringList expected = TabChain;
+    expected.removeAll(u"CB_Baud"_qs);
+    expected.removeAll(u"PAN_Baud"_qs);
+    QCOMPARE(visited, expected);
+}
+
+void tst_Window::closingEndsEventLoopWithoutDriverCall() {
+    PanelFixture panel;
+    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QTimer::singleShot(0, panel.form.get(), [&] { panel.form->close(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(lastWindowClosed.size(), 1);
+    QVERIFY(panel.driver.calls().empty());
+}
+
+QTEST_MAIN(tst_Window)
+#include "tst_window.moc"
