@@ -130,10 +130,14 @@ void TFRM_Main::setUpControls() {
                           static_cast<QWidget *>(LAB_Baud), static_cast<QWidget *>(Label5)})
         makeBold(bold);
     LAB_Baud->setEnabled(false);
+    // Single-line labels size themselves to their text, as classic labels do: where the
+    // desktop lacks the window's font, a wider substitute must not cut the caption off.
+    for (QLabel *label : {Label1, Label2, LAB_Baud, Label3, Label4}) {
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
+        if (needed > label->width())
+            label->resize(needed, label->height());
+    }
 
-    // Typed text must neither start an operation nor become a new entry of the list.
-    CB_Baud->setEditable(true);
-    CB_Baud->setInsertPolicy(QComboBox::NoInsert);
     CB_Baud->addItems(BaudRates);
     CB_Baud->setCurrentIndex(-1);
     CB_Baud->setEditText(QStringLiteral("CB_Baud"));
@@ -170,9 +174,7 @@ void TFRM_Main::setUpTabOrder() {
 void TFRM_Main::connectHandlers() {
     connect(but_search, &QPushButton::clicked, this, [this] { but_searchClick(but_search); });
     connect(but_open, &QPushButton::clicked, this, [this] { but_openClick(but_open); });
-    // Only an entry chosen from the list reaches the handler: with NoInsert, Enter in the edit
-    // part never activates an item.
-    connect(CB_Baud, &QComboBox::activated, this, [this] { CB_BaudClick(CB_Baud); });
+    connect(CB_Baud, &TComboBox::listChoice, this, [this] { CB_BaudClick(CB_Baud); });
     connect(BUT_BitMode, &QPushButton::clicked, this, [this] { BUT_BitModeClick(BUT_BitMode); });
     connect(BUTT_ALL1, &QPushButton::clicked, this, [this] { BUTT_ALL1Click(BUTT_ALL1); });
     connect(BUT_ALL0, &QPushButton::clicked, this, [this] { BUT_ALL0Click(BUT_ALL0); });

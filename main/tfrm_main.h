@@ -1,10 +1,10 @@
 #pragma once
 
 #include "driver/driver.h"
+#include "tcombobox.h"
 #include "tpanel.h"
 #include "tradiogroup.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,7 +30,7 @@ public:
     QLineEdit *const ED_count = new QLineEdit(this);
     QLineEdit *const ED_state = new QLineEdit(this);
     QLabel *const LAB_Baud = new QLabel(this);
-    QComboBox *const CB_Baud = new QComboBox(this);
+    TComboBox *const CB_Baud = new TComboBox(this);
     TPanel *const PAN_Baud = new TPanel(this);
     QLabel *const Label3 = new QLabel(this);
     QLabel *const Label4 = new QLabel(this);

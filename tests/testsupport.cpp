@@ -60,6 +60,11 @@ void chooseFromList(QComboBox *box, const QString &text) {
     view->scrollTo(index);
     const QRect rect = view->visualRect(index);
     QVERIFY(rect.isValid());
+    // Move onto the entry first, as a hand does: the list ignores a release that comes
+    // straight after the press that opened it.
+    QTest::mouseMove(view->viewport(), QPoint(view->viewport()->width() / 2, 1));
+    QTest::mouseMove(view->viewport(), view->viewport()->rect().bottomLeft());
+    QTest::mouseMove(view->viewport(), rect.center());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     QTRY_VERIFY(!view->isVisible());
 }

@@ -1,0 +1,254 @@
+// The simulated backend behaves like a careful real driver: it checks handles and arguments,
+// records every call, and fails on demand.
+
+#include "testsupport.h"
+
+#include "driver/tracingdriver.h"
+
+#include <QTest>
+
+class tst_SimulatedDriver : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listDevicesArguments_data();
+    void listDevicesArguments();
+    void handlesAreUniqueAndChecked();
+    void failedOpenLeavesHandle();
+    void openSkipsUnpluggedModules();
+    void unplugAndReplug();
+    void parameterChecks_data();
+    void parameterChecks();
+    void faultsOnceOrUntilCleared();
+    void lineLevels_data();
+    void lineLevels();
+    void observerSeesEveryChange();
+    void tracingPassesThroughAndReports();
+};
+
+void tst_SimulatedDriver::listDevicesArguments_data() {
+    QTest::addColumn<std::uint32_t>("flags");
+    QTest::addColumn<bool>("withCount");
+    QTest::addColumn<FT_STATUS>("status");
+    QTest::newRow("number only") << FT_LIST_NUMBER_ONLY << true << FT_STATUS(FT_OK);
+    QTest::newRow("by index") << std::uint32_t(0x40000000) << true
+                              << FT_STATUS(FT_INVALID_PARAMETER);
+    QTest::newRow("no count") << FT_LIST_NUMBER_ONLY << false << FT_STATUS(FT_INVALID_PARAMETER);
+}
+
+void tst_SimulatedDriver::listDevicesArguments() {
+    QFETCH(std::uint32_t, flags);
+    QFETCH(bool, withCount);
+    QFETCH(FT_STATUS, status);
+    SimulatedDriver driver(2);
+    std::uint32_t count = 77;
+    QCOMPARE(driver.FT_ListDevices(withCount ? &count : nullptr, nullptr, flags), status);
+    QCOMPARE(count, status == FT_OK ? 2u : 77u);
+}
+
+void tst_SimulatedDriver::handlesAreUniqueAndChecked() {
+    SimulatedDriver driver(2);
+    FT_HANDLE first = nullptr;
+    FT_HANDLE second = nullptr;
+    QCOMPARE(driver.FT_Open(0, &first), FT_STATUS(FT_OK));
+    QCOMPARE(driver.FT_Open(1, &second), FT_STATUS(FT_OK));
+    QVERIFY(first && second && first != second);
+    QCOMPARE(driver.FT_Close(first), FT_STATUS(FT_OK));
+    // A closed handle, a null one and one never handed out are all refused, never a crash.
+    QCOMPARE(driver.FT_SetBaudRate(first, 9600), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_Close(first), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_SetBitMode(nullptr, 0xFF, 1), FT_STATUS(FT_INVALID_HANDLE));
+    std::uint8_t byte = 1;
+    std::uint32_t written = 0;
+    QCOMPARE(driver.FT_Write(reinterpret_cast<FT_HANDLE>(0x1234), &byte, 1, &written),
+             FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(written, 0u);
+    // Reopening gives a new handle; the old one stays dead.
+    FT_HANDLE again = nullptr;
+    QCOMPARE(driver.FT_Open(0, &again), FT_STATUS(FT_OK));
+    QVERIFY(again != first);
+    QCOMPARE(driver.FT_SetBaudRate(first, 9600), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_SetBaudRate(again, 19200), FT_STATUS(FT_OK));
+    QCOMPARE(driver.module(0).baudRate, 19200u);
+    QCOMPARE(driver.module(1).baudRate, VirtualModule::PowerOnBaudRate);
+}
+
+void tst_SimulatedDriver::failedOpenLeavesHandle() {
+    SimulatedDriver driver(1);
+    FT_HANDLE handle = reinterpret_cast<FT_HANDLE>(0xABC);
+    QCOMPARE(driver.FT_Open(1, &handle), FT_STATUS(FT_DEVICE_NOT_FOUND));
+    QCOMPARE(handle, reinterpret_cast<FT_HANDLE>(0xABC));
+    QCOMPARE(driver.FT_Open(0, nullptr), FT_STATUS(FT_INVALID_PARAMETER));
+    QCOMPARE(driver.FT_Open(-1, &handle), FT_STATUS(FT_DEVICE_NOT_FOUND));
+    driver.injectFault(DriverFunction::Open, FT_IO_ERROR);
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_IO_ERROR));
+    QCOMPARE(handle, reinterpret_cast<FT_HANDLE>(0xABC));
+    QVERIFY(!driver.module(0).open);
+}
+
+void tst_SimulatedDriver::openSkipsUnpluggedModules() {
+    // Device numbers count the attached modules, as the driver's list does.
+    SimulatedDriver driver(3);
+    driver.unplug(0);
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    QVERIFY(driver.module(1).open);
+    QCOMPARE(driver.FT_Open(1, &handle), FT_STATUS(FT_OK));
+    QVERIFY(driver.module(2).open);
+    QCOMPARE(driver.FT_Open(2, &handle), FT_STATUS(FT_DEVICE_NOT_FOUND));
+}
+
+void tst_SimulatedDriver::unplugAndReplug() {
+    SimulatedDriver driver(1);
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    QCOMPARE(driver.FT_SetBitMode(handle, 0x0F, 1), FT_STATUS(FT_OK));
+    driver.unplug(0);
+    std::uint32_t count = 9;
+    QCOMPARE(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_STATUS(FT_OK));
+    QCOMPARE(count, 0u);
+    QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_IO_ERROR));
+    std::uint8_t byte = 0xFF;
+    std::uint32_t written = 0;
+    QCOMPARE(driver.FT_Write(handle, &byte, 1, &written), FT_STATUS(FT_IO_ERROR));
+    FT_HANDLE other = nullptr;
+    QCOMPARE(driver.FT_Open(0, &other), FT_STATUS(FT_DEVICE_NOT_FOUND));
+
+    driver.replug(0);
+    // The module is back in its power-on state; the old handle does not reach it.
+    QCOMPARE(driver.module(0).bitMode, FT_BITMODE_RESET);
+    QCOMPARE(driver.module(0).directionMask, std::uint8_t(0));
+    QVERIFY(!driver.module(0).open);
+    QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_Open(0, &other), FT_STATUS(FT_OK));
+    QVERIFY(other != handle);
+    QCOMPARE(driver.FT_Close(other), FT_STATUS(FT_OK));
+}
+
+void tst_SimulatedDriver::parameterChecks_data() {
+    QTest::addColumn<DriverFunction>("function");
+    QTest::addColumn<std::uint32_t>("value");
+    QTest::addColumn<FT_STATUS>("status");
+    QTest::newRow("rate 0") << DriverFunction::SetBaudRate << 0u << FT_STATUS(FT_INVALID_BAUD_RATE);
+    QTest::newRow("rate too high")
+        << DriverFunction::SetBaudRate << 3000001u << FT_STATUS(FT_INVALID_BAUD_RATE);
+    QTest::newRow("rate 300") << DriverFunction::SetBaudRate << 300u << FT_STATUS(FT_OK);
+    QTest::newRow("mode 1") << DriverFunction::SetBitMode << 1u << FT_STATUS(FT_OK);
+    QTest::newRow("mode 0") << DriverFunction::SetBitMode << 0u << FT_STATUS(FT_OK);
+    QTest::newRow("mode 4") << DriverFunction::SetBitMode << 4u << FT_STATUS(FT_INVALID_PARAMETER);
+}
+
+void tst_SimulatedDriver::parameterChecks() {
+    QFETCH(DriverFunction, function);
+    QFETCH(std::uint32_t, value);
+    QFETCH(FT_STATUS, status);
+    SimulatedDriver driver(1);
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    const FT_STATUS got = function == DriverFunction::SetBaudRate
+                              ? driver.FT_SetBaudRate(handle, value)
+                              : driver.FT_SetBitMode(handle, 0xAA, std::uint8_t(value));
+    QCOMPARE(got, status);
+    QCOMPARE(driver.calls().back().status, status);
+}
+
+void tst_SimulatedDriver::faultsOnceOrUntilCleared() {
+    SimulatedDriver driver(1);
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    driver.injectFault(DriverFunction::SetBaudRate, FT_IO_ERROR);
+    QCOMPARE(driver.FT_SetBaudRate(handle, 1200), FT_STATUS(FT_IO_ERROR));
+    QCOMPARE(driver.module(0).baudRate, VirtualModule::PowerOnBaudRate);
+    QCOMPARE(driver.FT_SetBaudRate(handle, 1200), FT_STATUS(FT_OK));
+
+    driver.injectFault(DriverFunction::Write, FT_OTHER_ERROR,
+                       SimulatedDriver::Persistence::UntilCleared);
+    std::uint8_t byte = 0x42;
+    std::uint32_t written = 5;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        QCOMPARE(driver.FT_Write(handle, &byte, 1, &written), FT_STATUS(FT_OTHER_ERROR));
+    QCOMPARE(written, 5u);
+    QCOMPARE(driver.module(0).bytesReceived, 0u);
+    // Other calls are not affected.
+    QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, 1), FT_STATUS(FT_OK));
+    driver.clearFaults();
+    QCOMPARE(driver.FT_Write(handle, &byte, 1, &written), FT_STATUS(FT_OK));
+    QCOMPARE(written, 1u);
+    QCOMPARE(driver.module(0).outputLatch, std::uint8_t(0x42));
+    // Every call was recorded, failed or not.
+    QCOMPARE(driver.calls().size(), std::size_t(8));
+}
+
+void tst_SimulatedDriver::lineLevels_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("levels");
+    QTest::newRow("mode off: pull-ups") << 0 << 0xFF << 0x00 << 0xFF;
+    QTest::newRow("all outputs") << 1 << 0xFF << 0x5A << 0x5A;
+    QTest::newRow("all inputs") << 1 << 0x00 << 0x00 << 0xFF;
+    QTest::newRow("low outputs") << 1 << 0x0F << 0x00 << 0xF0;
+}
+
+void tst_SimulatedDriver::lineLevels() {
+    QFETCH(int, mode);
+    QFETCH(int, mask);
+    QFETCH(int, written);
+    QFETCH(int, levels);
+    SimulatedDriver driver(1);
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    QCOMPARE(driver.FT_SetBitMode(handle, std::uint8_t(mask), std::uint8_t(mode)),
+             FT_STATUS(FT_OK));
+    std::uint8_t byte = std::uint8_t(written);
+    std::uint32_t count = 0;
+    QCOMPARE(driver.FT_Write(handle, &byte, 1, &count), FT_STATUS(FT_OK));
+    QCOMPARE(int(driver.module(0).lineLevels()), levels);
+}
+
+void tst_SimulatedDriver::observerSeesEveryChange() {
+    SimulatedDriver driver(1);
+    int notified = 0;
+    driver.setObserver([&] { ++notified; });
+    FT_HANDLE handle = nullptr;
+    driver.FT_Open(0, &handle);
+    driver.FT_SetBaudRate(nullptr, 9600);
+    driver.unplug(0);
+    driver.replug(0);
+    QCOMPARE(notified, 4);
+}
+
+void tst_SimulatedDriver::tracingPassesThroughAndReports() {
+    SimulatedDriver simulated(1);
+    QStringList lines;
+    TracingDriver tracing(simulated, [&](const QString &line) { lines.append(line); });
+    std::uint32_t count = 0;
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(tracing.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_STATUS(FT_OK));
+    QCOMPARE(count, 1u);
+    QCOMPARE(tracing.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    QCOMPARE(tracing.FT_SetBaudRate(handle, 115200), FT_STATUS(FT_OK));
+    QCOMPARE(tracing.FT_SetBitMode(handle, 0x81, 1), FT_STATUS(FT_OK));
+    std::uint8_t byte = 0x81;
+    std::uint32_t written = 0;
+    QCOMPARE(tracing.FT_Write(handle, &byte, 1, &written), FT_STATUS(FT_OK));
+    QCOMPARE(written, 1u);
+    simulated.injectFault(DriverFunction::Close, FT_IO_ERROR);
+    QCOMPARE(tracing.FT_Close(handle), FT_STATUS(FT_IO_ERROR));
+    QCOMPARE(lines, QStringList({
+                        u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_qs,
+                        u"FT_Open(device=0) -> 0, handle=0x1"_qs,
+                        u"FT_SetBaudRate(handle=0x1, baud=115200) -> 0"_qs,
+                        u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0"_qs,
+                        u"FT_Write(handle=0x1, data=[81], length=1) -> 0, written=1"_qs,
+                        u"FT_Close(handle=0x1) -> 4"_qs,
+                    }));
+    // The trace reads the same as the simulated backend's own record.
+    QStringList recorded;
+    for (const DriverCall &call : simulated.calls())
+        recorded.append(formatDriverCall(call));
+    QCOMPARE(recorded, lines);
+}
+
+QTEST_APPLESS_MAIN(tst_SimulatedDriver)
+#include "tst_simulateddriver.moc"

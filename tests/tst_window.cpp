@@ -80,7 +80,7 @@ void tst_Window::controls_data() {
         {"but_open", "QPushButton", {16, 48, 75, 22}, QStringLiteral("öffnen"), true, false},
         {"ED_count", "QLineEdit", {272, 21, 81, 21}, QStringLiteral("Anzahl"), true, false},
         {"ED_state", "QLineEdit", {272, 49, 81, 21}, QStringLiteral("Zustand"), true, false},
-        {"CB_Baud", "QComboBox", {160, 84, 81, 21}, QStringLiteral("CB_Baud"), false, false},
+        {"CB_Baud", "TComboBox", {160, 84, 81, 21}, QStringLiteral("CB_Baud"), false, false},
         {"PAN_Baud", "TPanel", {272, 84, 81, 20}, QString(), true, true},
         {"RG_D7", "TRadioGroup", {172, 120, 25, 49}, QStringLiteral("D7"), true, false},
         {"RG_D6", "TRadioGroup", {195, 120, 25, 49}, QStringLiteral("D6"), true, false},
@@ -180,7 +180,15 @@ void tst_Window::controls() {
     auto *control = panel.form->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
     QVERIFY(control);
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
-    QCOMPARE(control->geometry(), geometry);
+    if (kind == u"QLabel"_qs && !static_cast<QLabel *>(control)->wordWrap()) {
+        // A label may grow to the right to fit its text in a substitute font.
+        QCOMPARE(control->pos(), geometry.topLeft());
+        QCOMPARE(control->height(), geometry.height());
+        QVERIFY(control->width() >= geometry.width());
+        QVERIFY(control->width() <= geometry.width() + geometry.width() / 10);
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
     QCOMPARE(shownText(control), text);
     QCOMPARE(control->isEnabled(), enabled);
     QCOMPARE(control->font().bold(), bold);

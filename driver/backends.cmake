@@ -1,0 +1,1 @@
+# Hardware backends, added to orvant_core.
