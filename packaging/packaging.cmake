@@ -1,0 +1,1 @@
+# Installation of the desktop entry, icons and udev rule, and the Debian package.

@@ -1,0 +1,1 @@
+# Tests of the virtual module view and of the desktop integration and package.

@@ -1,0 +1,1 @@
+# Model-based sequences, fault and endurance tests.
