@@ -2,6 +2,7 @@
 
 #include "testsupport.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void everyRateOfTheList();
     void typedRateStartsNothing_data();
     void typedRateStartsNothing();
+    void arrowKeysChooseFromList();
+    void disabledBoxStartsNothing();
     void disconnectLeavesWindowAsItWas();
     void operationsWithoutOpenModule();
 };
@@ -235,6 +238,37 @@ void tst_Connection::typedRateStartsNothing() {
     QVERIFY(panel.driver.calls().empty());
     QCOMPARE(f.PAN_Baud->caption(), QString());
     QCOMPARE(f.CB_Baud->count(), 11);
+}
+
+void tst_Connection::arrowKeysChooseFromList() {
+    // Stepping through the closed list with the arrow keys chooses entries too.
+    PanelFixture panel;
+    TFRM_Main &f = *panel.form;
+    click(f.but_open);
+    chooseFromList(f.CB_Baud, u"2400"_qs);
+    panel.driver.clearCalls();
+    f.CB_Baud->setFocus();
+    QTest::keyClick(f.CB_Baud, Qt::Key_Down);
+    QCOMPARE(f.PAN_Baud->caption(), u"4800"_qs);
+    QTest::keyClick(f.CB_Baud, Qt::Key_Up);
+    QTest::keyClick(f.CB_Baud, Qt::Key_Up);
+    QCOMPARE(f.PAN_Baud->caption(), u"1200"_qs);
+    QCOMPARE(panel.callLines(), QStringList({u"FT_SetBaudRate(handle=0x1, baud=4800) -> 0"_qs,
+                                             u"FT_SetBaudRate(handle=0x1, baud=2400) -> 0"_qs,
+                                             u"FT_SetBaudRate(handle=0x1, baud=1200) -> 0"_qs}));
+}
+
+void tst_Connection::disabledBoxStartsNothing() {
+    // Before a successful open the box takes no clicks and no keys.
+    PanelFixture panel(0);
+    TFRM_Main &f = *panel.form;
+    click(f.but_open);
+    QVERIFY(!f.CB_Baud->isEnabled());
+    QTest::mouseClick(f.CB_Baud, Qt::LeftButton, {}, QPoint(f.CB_Baud->width() - 6, 10));
+    QVERIFY(!f.CB_Baud->view()->isVisible());
+    QTest::keyClick(f.CB_Baud, Qt::Key_Down);
+    QCOMPARE(f.CB_Baud->currentText(), u"CB_Baud"_qs);
+    QCOMPARE(panel.callLines(), QStringList{u"FT_Open(device=0) -> 2"_qs});
 }
 
 void tst_Connection::disconnectLeavesWindowAsItWas() {
