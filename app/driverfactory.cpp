@@ -1,7 +1,12 @@
 #include "driverfactory.h"
 
+#include "driver/d2xxdriver.h"
 #include "driver/simulateddriver.h"
 #include "driver/tracingdriver.h"
+
+#ifdef ORVANT_HAVE_LIBFTDI
+#include "driver/libftdidriver.h"
+#endif
 
 DriverSelection makeDriver(const PanelOptions &options, QString *error) {
     DriverSelection selection;
@@ -13,11 +18,19 @@ DriverSelection makeDriver(const PanelOptions &options, QString *error) {
         break;
     }
     case DriverKind::Libftdi:
-    case DriverKind::D2xx:
+#ifdef ORVANT_HAVE_LIBFTDI
+        selection.backend = std::make_unique<LibftdiDriver>();
+        break;
+#else
         if (error)
-            *error = QStringLiteral("The %1 driver is not part of this build.")
-                         .arg(driverName(options.driver));
+            *error = QStringLiteral("The libftdi driver is not part of this build (libftdi1 was "
+                                    "not found when it was built); try --driver d2xx.");
         return {};
+#endif
+    case DriverKind::D2xx:
+        // A missing vendor library is reported by the backend; the panel still starts.
+        selection.backend = std::make_unique<D2xxDriver>();
+        break;
     }
     if (options.trace)
         selection.tracing = std::make_unique<TracingDriver>(*selection.backend);

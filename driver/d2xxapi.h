@@ -1,0 +1,29 @@
+#pragma once
+
+#include "driver.h"
+
+#include <cstdint>
+
+// The calling convention of the vendor library's exported functions: WINAPI on 32-bit
+// Windows, the platform's default everywhere else.
+#if defined(_WIN32) && !defined(_WIN64)
+#define ORVANT_D2XX_API __stdcall
+#else
+#define ORVANT_D2XX_API
+#endif
+
+// The six exports of the vendor library that the panel uses, as they are looked up by name.
+namespace d2xx {
+
+using ListDevicesFunction = FT_STATUS(ORVANT_D2XX_API *)(void *arg1, void *arg2,
+                                                         std::uint32_t flags);
+using OpenFunction = FT_STATUS(ORVANT_D2XX_API *)(int deviceNumber, FT_HANDLE *handle);
+using SetBaudRateFunction = FT_STATUS(ORVANT_D2XX_API *)(FT_HANDLE handle, std::uint32_t baudRate);
+using SetBitModeFunction = FT_STATUS(ORVANT_D2XX_API *)(FT_HANDLE handle, std::uint8_t mask,
+                                                        std::uint8_t mode);
+using WriteFunction = FT_STATUS(ORVANT_D2XX_API *)(FT_HANDLE handle, void *buffer,
+                                                   std::uint32_t bytesToWrite,
+                                                   std::uint32_t *bytesWritten);
+using CloseFunction = FT_STATUS(ORVANT_D2XX_API *)(FT_HANDLE handle);
+
+} // namespace d2xx

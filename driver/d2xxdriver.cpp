@@ -1,0 +1,105 @@
+#include "d2xxdriver.h"
+
+#include "driverreport.h"
+
+#include <QStringList>
+
+namespace {
+
+// Looks name up in library; adds it to missing when it is not there.
+template <typename Function>
+Function resolve(QLibrary &library, const char *name, QStringList &missing) {
+    const auto function = reinterpret_cast<Function>(library.resolve(name));
+    if (!function)
+        missing.append(QString::fromLatin1(name));
+    return function;
+}
+
+} // namespace
+
+D2xxDriver::D2xxDriver(const QString &library)
+    : m_library(library.isEmpty() ? defaultLibraryName() : library) {
+    m_loaded = load();
+}
+
+bool D2xxDriver::load() {
+    if (!m_library.load()) {
+        reportDriverProblem(
+            QStringLiteral("the D2XX library '%1' could not be loaded (%2); no module can be "
+                           "reached.")
+                .arg(m_library.fileName(), m_library.errorString()));
+        return false;
+    }
+    QStringList missing;
+    m_listDevices = resolve<d2xx::ListDevicesFunction>(m_library, "FT_ListDevices", missing);
+    m_open = resolve<d2xx::OpenFunction>(m_library, "FT_Open", missing);
+    m_setBaudRate = resolve<d2xx::SetBaudRateFunction>(m_library, "FT_SetBaudRate", missing);
+    m_setBitMode = resolve<d2xx::SetBitModeFunction>(m_library, "FT_SetBitMode", missing);
+    m_write = resolve<d2xx::WriteFunction>(m_library, "FT_Write", missing);
+    m_close = resolve<d2xx::CloseFunction>(m_library, "FT_Close", missing);
+    if (!missing.isEmpty()) {
+        reportDriverProblem(
+            QStringLiteral("the D2XX library '%1' lacks %2; no module can be reached.")
+                .arg(m_library.fileName(), missing.join(QStringLiteral(", "))));
+        return false;
+    }
+    return true;
+}
+
+FT_STATUS D2xxDriver::checkHandle(FT_HANDLE handle) const {
+    if (!m_loaded)
+        return FT_OTHER_ERROR;
+    return m_handles.contains(handle) ? FT_STATUS(FT_OK) : FT_STATUS(FT_INVALID_HANDLE);
+}
+
+FT_STATUS D2xxDriver::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
+    if (!m_loaded)
+        return FT_OTHER_ERROR;
+    return m_listDevices(arg1, arg2, flags);
+}
+
+FT_STATUS D2xxDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
+    if (!m_loaded)
+        return FT_OTHER_ERROR;
+    if (!handle)
+        return FT_INVALID_PARAMETER;
+    // The library may write to its out-value even when it fails; the caller's handle only
+    // changes on success.
+    FT_HANDLE opened = nullptr;
+    const FT_STATUS status = m_open(deviceNumber, &opened);
+    if (status != FT_OK)
+        return status;
+    if (!opened)
+        return FT_OTHER_ERROR;
+    m_handles.add(opened);
+    *handle = opened;
+    return FT_OK;
+}
+
+FT_STATUS D2xxDriver::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) {
+    if (const FT_STATUS refused = checkHandle(handle))
+        return refused;
+    return m_setBaudRate(handle, baudRate);
+}
+
+FT_STATUS D2xxDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) {
+    if (const FT_STATUS refused = checkHandle(handle))
+        return refused;
+    return m_setBitMode(handle, mask, mode);
+}
+
+FT_STATUS D2xxDriver::FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
+                               std::uint32_t *bytesWritten) {
+    if (const FT_STATUS refused = checkHandle(handle))
+        return refused;
+    return m_write(handle, buffer, bytesToWrite, bytesWritten);
+}
+
+FT_STATUS D2xxDriver::FT_Close(FT_HANDLE handle) {
+    if (const FT_STATUS refused = checkHandle(handle))
+        return refused;
+    // Once the library has seen FT_Close the handle is gone, even when it reports a failure:
+    // a second close must not reach it.
+    m_handles.remove(handle);
+    return m_close(handle);
+}

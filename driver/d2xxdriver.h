@@ -1,0 +1,48 @@
+#pragma once
+
+#include "d2xxapi.h"
+#include "driver.h"
+#include "livehandles.h"
+
+#include <QLibrary>
+#include <QString>
+
+// The vendor's D2XX library (ftd2xx.dll, libftd2xx.so), loaded when the backend is made.
+// Without the library, or with one that lacks any of the six functions, the panel still
+// runs: one line on stderr says what was missing and every call fails.
+//
+// Only handles that the library's FT_Open gave out and that were not closed reach the
+// library: inside it a closed handle is freed memory.
+class D2xxDriver final : public Driver {
+public:
+    // library: a file name or path as QLibrary takes it; by default the vendor's "ftd2xx".
+    explicit D2xxDriver(const QString &library = QString());
+
+    FT_STATUS FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) override;
+    FT_STATUS FT_Open(int deviceNumber, FT_HANDLE *handle) override;
+    FT_STATUS FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) override;
+    FT_STATUS FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) override;
+    FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
+                       std::uint32_t *bytesWritten) override;
+    FT_STATUS FT_Close(FT_HANDLE handle) override;
+
+    // Whether the library and all six functions were found.
+    bool isLoaded() const { return m_loaded; }
+
+    static QString defaultLibraryName() { return QStringLiteral("ftd2xx"); }
+
+private:
+    bool load();
+    // The status for a call on handle when it cannot go to the library, or FT_OK.
+    FT_STATUS checkHandle(FT_HANDLE handle) const;
+
+    QLibrary m_library;
+    d2xx::ListDevicesFunction m_listDevices = nullptr;
+    d2xx::OpenFunction m_open = nullptr;
+    d2xx::SetBaudRateFunction m_setBaudRate = nullptr;
+    d2xx::SetBitModeFunction m_setBitMode = nullptr;
+    d2xx::WriteFunction m_write = nullptr;
+    d2xx::CloseFunction m_close = nullptr;
+    bool m_loaded = false;
+    LiveHandles m_handles;
+};

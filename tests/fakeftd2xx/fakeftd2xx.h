@@ -1,0 +1,36 @@
+#pragma once
+
+// A stand-in for the vendor's D2XX library: it exports the six functions the panel uses and
+// keeps what it received where the tests can read it (through fake_state()).
+
+#include <cstdint>
+
+enum class FakeD2xxFunction : int { ListDevices, Open, SetBaudRate, SetBitMode, Write, Close };
+
+struct FakeD2xxCall {
+    FakeD2xxFunction function = FakeD2xxFunction::ListDevices;
+    void *handle = nullptr;
+    void *arg1 = nullptr;
+    void *arg2 = nullptr;
+    // flags, device number, baud rate or number of bytes, whichever the function takes.
+    std::uint32_t value = 0;
+    std::uint8_t mask = 0;
+    std::uint8_t mode = 0;
+    // The first bytes of a write.
+    std::uint8_t bytes[8] = {};
+};
+
+struct FakeD2xxState {
+    static constexpr int MaximumCalls = 64;
+    static constexpr int FunctionCount = 6;
+
+    std::uint32_t deviceCount = 1;
+    // What each function returns, indexed by FakeD2xxFunction; 0 lets it do its work.
+    std::uint32_t status[FunctionCount] = {};
+    int callCount = 0;
+    FakeD2xxCall calls[MaximumCalls];
+    // Handles given out and not closed.
+    int openHandles = 0;
+};
+
+using FakeStateFunction = FakeD2xxState *(*)();

@@ -1,0 +1,283 @@
+// The vendor-library backend, loaded from a fake of the library: arguments and statuses pass
+// through unchanged, only live handles reach the library, and a missing library or function
+// leaves a panel that starts and fails every call.
+
+#include "testsupport.h"
+
+#include "driver/d2xxdriver.h"
+#include "fakeftd2xx/fakeftd2xx.h"
+
+#include <QLibrary>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString FakeLibrary = QStringLiteral(FAKE_D2XX_LIBRARY);
+const QString FakeLibraryWithoutWrite = QStringLiteral(FAKE_D2XX_LIBRARY_WITHOUT_WRITE);
+
+FakeD2xxState *stateOf(const QString &path) {
+    QLibrary library(path);
+    const auto function = reinterpret_cast<FakeStateFunction>(library.resolve("fake_state"));
+    return function ? function() : nullptr;
+}
+
+FT_HANDLE bogusHandle() {
+    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
+}
+
+} // namespace
+
+class tst_D2xxDriver : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void argumentsReachTheLibrary();
+    void statusPassesThrough_data();
+    void statusPassesThrough();
+    void failedOpenLeavesHandle();
+    void onlyLiveHandlesReachTheLibrary_data();
+    void onlyLiveHandlesReachTheLibrary();
+    void secondCloseStaysHere();
+    void unusableLibrary_data();
+    void unusableLibrary();
+    void windowOnTheLibrary();
+    void windowWithoutTheLibrary();
+
+private:
+    FakeD2xxState *m_state = nullptr;
+};
+
+void tst_D2xxDriver::initTestCase() {
+    setUpTestApplication();
+    m_state = stateOf(FakeLibrary);
+    QVERIFY2(m_state, qPrintable(FakeLibrary));
+}
+
+void tst_D2xxDriver::init() {
+    *m_state = FakeD2xxState{};
+}
+
+void tst_D2xxDriver::argumentsReachTheLibrary() {
+    D2xxDriver driver(FakeLibrary);
+    QVERIFY(driver.isLoaded());
+    m_state->deviceCount = 3;
+
+    std::uint32_t count = 0;
+    QCOMPARE(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_STATUS(FT_OK));
+    QCOMPARE(count, 3u);
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    QVERIFY(handle);
+    QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_OK));
+    QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
+    std::uint8_t byte = 0xA5;
+    std::uint32_t written = 0;
+    QCOMPARE(driver.FT_Write(handle, &byte, 1, &written), FT_STATUS(FT_OK));
+    QCOMPARE(written, 1u);
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
+
+    QCOMPARE(m_state->callCount, 6);
+    const FakeD2xxCall *calls = m_state->calls;
+    QCOMPARE(calls[0].function, FakeD2xxFunction::ListDevices);
+    QCOMPARE(calls[0].arg1, static_cast<void *>(&count));
+    QCOMPARE(calls[0].arg2, nullptr);
+    QCOMPARE(calls[0].value, FT_LIST_NUMBER_ONLY);
+    QCOMPARE(calls[1].function, FakeD2xxFunction::Open);
+    QCOMPARE(calls[1].value, 0u);
+    QCOMPARE(calls[1].handle, handle);
+    QCOMPARE(calls[2].function, FakeD2xxFunction::SetBaudRate);
+    QCOMPARE(calls[2].handle, handle);
+    QCOMPARE(calls[2].value, 9600u);
+    QCOMPARE(calls[3].function, FakeD2xxFunction::SetBitMode);
+    QCOMPARE(calls[3].handle, handle);
+    QCOMPARE(calls[3].mask, std::uint8_t(0x81));
+    QCOMPARE(calls[3].mode, std::uint8_t(1));
+    QCOMPARE(calls[4].function, FakeD2xxFunction::Write);
+    QCOMPARE(calls[4].handle, handle);
+    QCOMPARE(calls[4].arg1, static_cast<void *>(&byte));
+    QCOMPARE(calls[4].value, 1u);
+    QCOMPARE(calls[4].bytes[0], std::uint8_t(0xA5));
+    QCOMPARE(calls[5].function, FakeD2xxFunction::Close);
+    QCOMPARE(calls[5].handle, handle);
+    QCOMPARE(m_state->openHandles, 0);
+}
+
+void tst_D2xxDriver::statusPassesThrough_data() {
+    QTest::addColumn<FakeD2xxFunction>("function");
+    QTest::addColumn<FT_STATUS>("status");
+    QTest::newRow("list: I/O error") << FakeD2xxFunction::ListDevices << FT_STATUS(FT_IO_ERROR);
+    QTest::newRow("open: not found") << FakeD2xxFunction::Open << FT_STATUS(FT_DEVICE_NOT_FOUND);
+    QTest::newRow("open: not opened") << FakeD2xxFunction::Open << FT_STATUS(FT_DEVICE_NOT_OPENED);
+    QTest::newRow("rate: invalid")
+        << FakeD2xxFunction::SetBaudRate << FT_STATUS(FT_INVALID_BAUD_RATE);
+    QTest::newRow("mode: not supported")
+        << FakeD2xxFunction::SetBitMode << FT_STATUS(FT_NOT_SUPPORTED);
+    QTest::newRow("write: I/O error") << FakeD2xxFunction::Write << FT_STATUS(FT_IO_ERROR);
+    QTest::newRow("close: other") << FakeD2xxFunction::Close << FT_STATUS(FT_OTHER_ERROR);
+    QTest::newRow("unknown code") << FakeD2xxFunction::SetBaudRate << FT_STATUS(0x1234);
+}
+
+void tst_D2xxDriver::statusPassesThrough() {
+    QFETCH(FakeD2xxFunction, function);
+    QFETCH(FT_STATUS, status);
+    D2xxDriver driver(FakeLibrary);
+    m_state->status[static_cast<int>(function)] = status;
+    const auto expected = [&](FakeD2xxFunction f) {
+        return f == function ? status : FT_STATUS(FT_OK);
+    };
+
+    std::uint32_t count = 0;
+    QCOMPARE(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY),
+             expected(FakeD2xxFunction::ListDevices));
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(driver.FT_Open(0, &handle), expected(FakeD2xxFunction::Open));
+    if (function == FakeD2xxFunction::Open)
+        return;
+    QCOMPARE(driver.FT_SetBaudRate(handle, 19200), expected(FakeD2xxFunction::SetBaudRate));
+    QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, 1), expected(FakeD2xxFunction::SetBitMode));
+    std::uint8_t byte = 0;
+    std::uint32_t written = 0;
+    QCOMPARE(driver.FT_Write(handle, &byte, 1, &written), expected(FakeD2xxFunction::Write));
+    QCOMPARE(driver.FT_Close(handle), expected(FakeD2xxFunction::Close));
+    QCOMPARE(m_state->callCount, 6);
+}
+
+void tst_D2xxDriver::failedOpenLeavesHandle() {
+    D2xxDriver driver(FakeLibrary);
+    m_state->status[static_cast<int>(FakeD2xxFunction::Open)] = FT_DEVICE_NOT_FOUND;
+    FT_HANDLE handle = bogusHandle();
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_FOUND));
+    QCOMPARE(handle, bogusHandle());
+    // What the library wrote on its failure is no handle of ours either.
+    const FT_HANDLE scribbled = reinterpret_cast<FT_HANDLE>(std::uintptr_t(0xdead));
+    QCOMPARE(driver.FT_Close(scribbled), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(m_state->callCount, 1);
+}
+
+void tst_D2xxDriver::onlyLiveHandlesReachTheLibrary_data() {
+    QTest::addColumn<QString>("which");
+    QTest::newRow("null") << u"null"_qs;
+    QTest::newRow("never opened") << u"never opened"_qs;
+    QTest::newRow("closed") << u"closed"_qs;
+}
+
+void tst_D2xxDriver::onlyLiveHandlesReachTheLibrary() {
+    QFETCH(QString, which);
+    D2xxDriver driver(FakeLibrary);
+    FT_HANDLE handle = nullptr;
+    if (which == u"never opened"_qs) {
+        handle = bogusHandle();
+    } else if (which == u"closed"_qs) {
+        QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+        QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
+    }
+    const int callsBefore = m_state->callCount;
+
+    std::uint8_t byte = 0x55;
+    std::uint32_t written = 77;
+    QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, 1), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_Write(handle, &byte, 1, &written), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(written, 77u);
+    QCOMPARE(m_state->callCount, callsBefore);
+}
+
+void tst_D2xxDriver::secondCloseStaysHere() {
+    // The library frees a handle on FT_Close even when it reports a failure.
+    D2xxDriver driver(FakeLibrary);
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    m_state->status[static_cast<int>(FakeD2xxFunction::Close)] = FT_IO_ERROR;
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_IO_ERROR));
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(m_state->callCount, 2);
+    // A new open may get the same address back; it is live again.
+    FT_HANDLE again = nullptr;
+    QCOMPARE(driver.FT_Open(0, &again), FT_STATUS(FT_OK));
+    m_state->status[static_cast<int>(FakeD2xxFunction::Close)] = FT_OK;
+    QCOMPARE(driver.FT_SetBaudRate(again, 9600), FT_STATUS(FT_OK));
+    QCOMPARE(driver.FT_Close(again), FT_STATUS(FT_OK));
+}
+
+void tst_D2xxDriver::unusableLibrary_data() {
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing library")
+        << u"/nonexistent/libftd2xx-missing.so"_qs
+        << uR"(^orvant-panel: the D2XX library '/nonexistent/libftd2xx-missing\.so' could not be loaded \(.+\); no module can be reached\.$)"_qs;
+    QTest::newRow("missing function")
+        << FakeLibraryWithoutWrite
+        << QStringLiteral("^orvant-panel: the D2XX library '%1' lacks FT_Write; no module can "
+                          "be reached\\.$")
+               .arg(QRegularExpression::escape(FakeLibraryWithoutWrite));
+}
+
+void tst_D2xxDriver::unusableLibrary() {
+    QFETCH(QString, library);
+    QFETCH(QString, message);
+    FakeD2xxState *state = stateOf(FakeLibraryWithoutWrite);
+    QVERIFY(state);
+    *state = FakeD2xxState{};
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(message));
+    QTest::failOnWarning(QRegularExpression(u".*"_qs));
+    D2xxDriver driver(library);
+    QVERIFY(!driver.isLoaded());
+
+    std::uint32_t count = 77;
+    QVERIFY(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK);
+    FT_HANDLE handle = bogusHandle();
+    QVERIFY(driver.FT_Open(0, &handle) != FT_OK);
+    QVERIFY(driver.FT_SetBaudRate(handle, 9600) != FT_OK);
+    QVERIFY(driver.FT_SetBitMode(handle, 0xFF, 1) != FT_OK);
+    std::uint8_t byte = 0;
+    std::uint32_t written = 77;
+    QVERIFY(driver.FT_Write(handle, &byte, 1, &written) != FT_OK);
+    QVERIFY(driver.FT_Close(handle) != FT_OK);
+    QCOMPARE(count, 77u);
+    QCOMPARE(handle, bogusHandle());
+    QCOMPARE(written, 77u);
+    // The functions that are there were not called either.
+    QCOMPARE(state->callCount, 0);
+}
+
+void tst_D2xxDriver::windowOnTheLibrary() {
+    D2xxDriver driver(FakeLibrary);
+    TFRM_Main form(driver);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"1"_qs);
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geöffnet"_qs);
+    chooseFromList(form.CB_Baud, u"19200"_qs);
+    QCOMPARE(m_state->calls[m_state->callCount - 1].value, 19200u);
+    click(form.BUT_discon);
+    QCOMPARE(m_state->openHandles, 0);
+    // The window keeps its handle; after the close it no longer reaches the library.
+    const int callsAfterClose = m_state->callCount;
+    click(form.BUT_discon);
+    QCOMPARE(m_state->callCount, callsAfterClose);
+}
+
+void tst_D2xxDriver::windowWithoutTheLibrary() {
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not be loaded"_qs));
+    D2xxDriver driver(u"/nonexistent/libftd2xx-missing.so"_qs);
+    TFRM_Main form(driver);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"Fehler"_qs);
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geschlossen"_qs);
+}
+
+QTEST_MAIN(tst_D2xxDriver)
+#include "tst_d2xxdriver.moc"
