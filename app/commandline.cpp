@@ -62,7 +62,12 @@ QString helpText(const QCommandLineParser &parser) {
 } // namespace
 
 DriverKind defaultDriverKind() {
-    return DriverKind::Simulated;
+    // The platform's own way to the module: the vendor library on Windows, libftdi1 elsewhere.
+#ifdef Q_OS_WIN
+    return DriverKind::D2xx;
+#else
+    return DriverKind::Libftdi;
+#endif
 }
 
 QString driverName(DriverKind kind) {

@@ -8,7 +8,7 @@
 #include "driver/libftdidriver.h"
 #endif
 
-DriverSelection makeDriver(const PanelOptions &options, QString *error) {
+DriverSelection makeDriver(const PanelOptions &options, [[maybe_unused]] QString *error) {
     DriverSelection selection;
     switch (options.driver) {
     case DriverKind::Simulated: {

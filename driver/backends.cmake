@@ -7,3 +7,21 @@ target_sources(orvant_core PRIVATE
     driver/d2xxapi.h
     driver/d2xxdriver.h driver/d2xxdriver.cpp)
 target_link_libraries(orvant_core PUBLIC Qt6::Core)
+
+# libftdi1 over libusb, when the build machine has it.
+find_package(PkgConfig)
+if(PkgConfig_FOUND)
+    pkg_check_modules(LIBFTDI1 IMPORTED_TARGET libftdi1)
+    pkg_check_modules(LIBUSB1 IMPORTED_TARGET libusb-1.0)
+endif()
+if(LIBFTDI1_FOUND AND LIBUSB1_FOUND)
+    target_sources(orvant_core PRIVATE
+        driver/ftdidevicelist.h driver/ftdidevicelist.cpp
+        driver/libftdistatus.h driver/libftdistatus.cpp
+        driver/libftdidriver.h driver/libftdidriver.cpp)
+    target_compile_definitions(orvant_core PUBLIC ORVANT_HAVE_LIBFTDI)
+    target_link_libraries(orvant_core PUBLIC PkgConfig::LIBFTDI1 PkgConfig::LIBUSB1)
+    message(STATUS "libftdi backend: libftdi1 ${LIBFTDI1_VERSION}")
+else()
+    message(STATUS "libftdi backend: not built (pkg-config libftdi1 and libusb-1.0 needed)")
+endif()

@@ -1,0 +1,215 @@
+#include "libftdidriver.h"
+
+#include "driverreport.h"
+#include "ftdidevicelist.h"
+#include "libftdistatus.h"
+
+#include <ftdi.h>
+#include <libusb.h>
+
+#include <climits>
+
+struct LibftdiDriver::OpenChannel {
+    ftdi_context *ftdi = nullptr;
+    int bus = 0;
+    int address = 0;
+    int interface = 0;
+};
+
+namespace {
+
+struct FtdiFree {
+    void operator()(ftdi_context *ftdi) const { ftdi_free(ftdi); }
+};
+using FtdiPointer = std::unique_ptr<ftdi_context, FtdiFree>;
+
+struct LibusbExit {
+    void operator()(libusb_context *context) const { libusb_exit(context); }
+};
+
+// Whether a failed open was for want of permission on the device node. libftdi folds that
+// into its own codes, so the node is tried once more with libusb, which says so.
+bool accessDenied(libusb_device *device, int ftdiResult) {
+    // libftdi: "inappropriate permissions on device!"
+    if (ftdiResult == -8)
+        return true;
+    libusb_device_handle *probe = nullptr;
+    const int result = libusb_open(device, &probe);
+    if (result == LIBUSB_SUCCESS)
+        libusb_close(probe);
+    return result == LIBUSB_ERROR_ACCESS;
+}
+
+void reportAccessDenied(int bus, int address) {
+    reportDriverProblem(
+        QStringLiteral("no permission to open the FTDI module on USB bus %1, device %2; "
+                       "install the udev rule %3 (see README, \"Real hardware\") and plug "
+                       "the module in again.")
+            .arg(bus, 3, 10, QLatin1Char('0'))
+            .arg(address, 3, 10, QLatin1Char('0'))
+            .arg(QString::fromLatin1(LibftdiDriver::UdevRuleFile)));
+}
+
+// ftdi_usb_open_dev: -4 libusb_open failed, -5 claiming failed (device busy), -8 permissions,
+// -9/-10/-12 descriptors or configuration unreadable, -3/-6/-7/-11 the device did not take
+// its setup.
+FT_STATUS statusFromOpen(int result) {
+    switch (result) {
+    case -4:
+    case -5:
+    case -8:
+        return FT_DEVICE_NOT_OPENED;
+    default:
+        return FT_IO_ERROR;
+    }
+}
+
+} // namespace
+
+LibftdiDriver::LibftdiDriver() = default;
+
+LibftdiDriver::~LibftdiDriver() {
+    for (auto &[handle, channel] : m_channels) {
+        ftdi_usb_close(channel->ftdi);
+        ftdi_free(channel->ftdi);
+    }
+}
+
+LibftdiDriver::OpenChannel *LibftdiDriver::channelFor(FT_HANDLE handle) const {
+    const auto found = m_channels.find(handle);
+    return found == m_channels.end() ? nullptr : found->second.get();
+}
+
+bool LibftdiDriver::isOpen(int bus, int address, int interface) const {
+    for (const auto &[handle, channel] : m_channels)
+        if (channel->bus == bus && channel->address == address && channel->interface == interface)
+            return true;
+    return false;
+}
+
+FT_STATUS LibftdiDriver::FT_ListDevices(void *arg1, void * /*arg2*/, std::uint32_t flags) {
+    if (flags != FT_LIST_NUMBER_ONLY || !arg1)
+        return FT_INVALID_PARAMETER;
+    libusb_context *raw = nullptr;
+    if (const int result = libusb_init(&raw); result != LIBUSB_SUCCESS)
+        return FT_IO_ERROR;
+    const std::unique_ptr<libusb_context, LibusbExit> context(raw);
+    const FtdiDeviceList list(context.get());
+    if (list.error())
+        return statusFromLibusb(list.error());
+    *static_cast<std::uint32_t *>(arg1) = std::uint32_t(list.channels().size());
+    return FT_OK;
+}
+
+FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
+    if (!handle)
+        return FT_INVALID_PARAMETER;
+    if (deviceNumber < 0)
+        return FT_DEVICE_NOT_FOUND;
+    FtdiPointer ftdi(ftdi_new());
+    if (!ftdi)
+        return FT_IO_ERROR;
+    const FtdiDeviceList list(ftdi->usb_ctx);
+    if (list.error())
+        return statusFromLibusb(list.error());
+    if (std::size_t(deviceNumber) >= list.channels().size())
+        return FT_DEVICE_NOT_FOUND;
+
+    const FtdiDeviceList::Channel found = list.channels()[std::size_t(deviceNumber)];
+    auto channel = std::make_unique<OpenChannel>();
+    channel->bus = libusb_get_bus_number(found.device);
+    channel->address = libusb_get_device_address(found.device);
+    channel->interface = found.interface;
+    // One handle per channel, as the vendor driver allows.
+    if (isOpen(channel->bus, channel->address, channel->interface))
+        return FT_DEVICE_NOT_OPENED;
+
+    if (ftdi_set_interface(ftdi.get(), ftdi_interface(INTERFACE_A + found.interface)) < 0)
+        return FT_INVALID_PARAMETER;
+    // Claiming the interface detaches ftdi_sio; releasing it on close attaches it again.
+    ftdi->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+    if (const int result = ftdi_usb_open_dev(ftdi.get(), found.device); result < 0) {
+        if (accessDenied(found.device, result))
+            reportAccessDenied(channel->bus, channel->address);
+        return statusFromOpen(result);
+    }
+
+    channel->ftdi = ftdi.release();
+    *handle = channel.get();
+    m_channels.emplace(channel.get(), std::move(channel));
+    return FT_OK;
+}
+
+FT_STATUS LibftdiDriver::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) {
+    OpenChannel *channel = channelFor(handle);
+    if (!channel)
+        return FT_INVALID_HANDLE;
+    if (baudRate == 0 || baudRate > std::uint32_t(INT_MAX))
+        return FT_INVALID_BAUD_RATE;
+    // libftdi multiplies the rate by four while bit-bang mode is on. The rate means the same
+    // divisor here whichever of rate and mode came first, so it is computed with the mode off.
+    ftdi_context *ftdi = channel->ftdi;
+    const unsigned char bitbang = ftdi->bitbang_enabled;
+    ftdi->bitbang_enabled = 0;
+    const int result = ftdi_set_baudrate(ftdi, int(baudRate));
+    ftdi->bitbang_enabled = bitbang;
+    switch (result) {
+    case 0:
+        return FT_OK;
+    case -1: // no divisor for this rate
+        return FT_INVALID_BAUD_RATE;
+    case -3: // no USB device behind the context
+        return FT_DEVICE_NOT_OPENED;
+    default: // the control request failed
+        return FT_IO_ERROR;
+    }
+}
+
+FT_STATUS LibftdiDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) {
+    OpenChannel *channel = channelFor(handle);
+    if (!channel)
+        return FT_INVALID_HANDLE;
+    if (mode != FT_BITMODE_RESET && mode != FT_BITMODE_ASYNC_BITBANG)
+        return FT_INVALID_PARAMETER;
+    const int result = ftdi_set_bitmode(
+        channel->ftdi, mask, mode == FT_BITMODE_ASYNC_BITBANG ? BITMODE_BITBANG : BITMODE_RESET);
+    switch (result) {
+    case 0:
+        return FT_OK;
+    case -2: // no USB device behind the context
+        return FT_DEVICE_NOT_OPENED;
+    default:
+        return FT_IO_ERROR;
+    }
+}
+
+FT_STATUS LibftdiDriver::FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
+                                  std::uint32_t *bytesWritten) {
+    OpenChannel *channel = channelFor(handle);
+    if (!channel)
+        return FT_INVALID_HANDLE;
+    if (!bytesWritten || (!buffer && bytesToWrite > 0) || bytesToWrite > std::uint32_t(INT_MAX))
+        return FT_INVALID_PARAMETER;
+    const int result = ftdi_write_data(channel->ftdi, static_cast<const unsigned char *>(buffer),
+                                       int(bytesToWrite));
+    if (result < 0) {
+        *bytesWritten = 0;
+        // -666: no USB device behind the context; otherwise the bulk transfer failed.
+        return result == -666 ? FT_DEVICE_NOT_OPENED : FT_IO_ERROR;
+    }
+    *bytesWritten = std::uint32_t(result);
+    return FT_OK;
+}
+
+FT_STATUS LibftdiDriver::FT_Close(FT_HANDLE handle) {
+    const auto found = m_channels.find(handle);
+    if (found == m_channels.end())
+        return FT_INVALID_HANDLE;
+    const std::unique_ptr<OpenChannel> channel = std::move(found->second);
+    m_channels.erase(found);
+    // Releasing the interface hands the channel back to the kernel's serial driver. The
+    // context goes whatever happens: a module that was pulled out cannot be released.
+    const int result = ftdi_usb_close(channel->ftdi);
+    ftdi_free(channel->ftdi);
+    return result < 0 ? FT_IO_ERROR : FT_OK;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "driver.h"
+
+#include <map>
+#include <memory>
+
+struct ftdi_context;
+
+// The six calls on libftdi1 over libusb, numbering and counting devices as the vendor driver
+// does. Opening a channel takes it from the kernel's serial driver (ftdi_sio), closing gives
+// it back. Every failure is a status; nothing is thrown, and a module pulled out only makes
+// its calls fail.
+class LibftdiDriver final : public Driver {
+public:
+    // The file that grants desktop users access to the modules; named when access is denied.
+    static constexpr const char *UdevRuleFile = "60-orvant-panel.rules";
+
+    LibftdiDriver();
+    ~LibftdiDriver() override;
+
+    FT_STATUS FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) override;
+    FT_STATUS FT_Open(int deviceNumber, FT_HANDLE *handle) override;
+    FT_STATUS FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) override;
+    FT_STATUS FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) override;
+    FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
+                       std::uint32_t *bytesWritten) override;
+    FT_STATUS FT_Close(FT_HANDLE handle) override;
+
+private:
+    struct OpenChannel;
+
+    // The channel behind a handle this driver gave out and did not close, else null. The
+    // handle is only looked up, never followed.
+    OpenChannel *channelFor(FT_HANDLE handle) const;
+    bool isOpen(int bus, int address, int interface) const;
+
+    std::map<FT_HANDLE, std::unique_ptr<OpenChannel>> m_channels;
+};

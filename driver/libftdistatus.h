@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ftstatus.h"
+
+// The driver status closest to a libusb error code (LIBUSB_ERROR_*).
+FT_STATUS statusFromLibusb(int error);
