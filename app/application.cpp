@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "driverfactory.h"
+#include "startupprobe.h"
 #include "main/tfrm_main.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ int runPanel(int argc, char **argv) {
     }
 
     TFRM_Main FRM_Main(selection.driver());
+    installStartupProbe(FRM_Main);
     FRM_Main.show();
     return QApplication::exec();
 }

@@ -1,0 +1,56 @@
+#include "startupprobe.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+long residentKib() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return -1;
+    return fields.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+class FirstPaintProbe final : public QObject {
+public:
+    explicit FirstPaintProbe(QWidget &window)
+        : QObject(&window) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && !m_reported) {
+            m_reported = true;
+            // Report once the paint has been delivered, not before.
+            QTimer::singleShot(0, this, [] {
+                std::printf("first-paint rss_kib=%ld\n", residentKib());
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_reported = false;
+};
+
+} // namespace
+
+bool installStartupProbe(QWidget &window) {
+    if (!qEnvironmentVariableIsSet("ORVANT_PANEL_STARTUP_PROBE"))
+        return false;
+    new FirstPaintProbe(window);
+    return true;
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Measures the panel: start-up and memory against a plain Qt window, the time each operation
+# adds to its driver call, and the USB traffic of each operation on an emulated module.
+# Prints a table per measurement and, last, one line per figure with its target.
+# Not part of CI; run it after scripts/test.sh (which installs what the build needs).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=setup.sh
+source "$root/scripts/setup.sh"
+orvant_install_packages "$root"
+
+build="$root/build/bench"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANT_BUILD_TESTS=OFF \
+    -DORVANT_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+
+export QT_QPA_PLATFORM=offscreen
+figures="$(mktemp)"
+trap 'rm -f "$figures"' EXIT
+
+run() {
+    # Tables go to the terminal as they come; the figure lines are kept for the end.
+    "$@" 2>/dev/null | tee >(grep -E '^[a-z-]+: ' >>"$figures") | grep -vE '^[a-z-]+: ' || true
+    echo
+}
+
+run "$build/tests/bench/bench_startup" "$build/orvant-panel" "$build/tests/bench/bench_minimal_window" 21
+run "$build/tests/bench/bench_operations" 20000
+if [ -x "$build/tests/bench/bench_usb" ]; then
+    run umockdev-wrapper "$build/tests/bench/bench_usb"
+else
+    echo "usb-traffic: not measured (bench_usb was not built: needs libftdi1 and umockdev)" >>"$figures"
+fi
+
+sleep 0.2
+cat "$figures"
