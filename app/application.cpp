@@ -2,8 +2,9 @@
 
 #include "commandline.h"
 #include "driverfactory.h"
-#include "startupprobe.h"
 #include "main/tfrm_main.h"
+#include "startupprobe.h"
+#include "virtualmoduleview.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -11,6 +12,7 @@
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -74,5 +76,11 @@ int runPanel(int argc, char **argv) {
     TFRM_Main FRM_Main(selection.driver());
     installStartupProbe(FRM_Main);
     FRM_Main.show();
+    // Without hardware, a second window shows what the virtual modules hold.
+    std::unique_ptr<VirtualModuleView> moduleView;
+    if (selection.simulated) {
+        moduleView = std::make_unique<VirtualModuleView>(*selection.simulated);
+        moduleView->showBeside(FRM_Main);
+    }
     return QApplication::exec();
 }
