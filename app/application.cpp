@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "driverfactory.h"
 #include "main/tfrm_main.h"
+#include "screenshotsession.h"
 #include "startupprobe.h"
 #include "virtualmoduleview.h"
 
@@ -82,5 +83,6 @@ int runPanel(int argc, char **argv) {
         moduleView = std::make_unique<VirtualModuleView>(*selection.simulated);
         moduleView->showBeside(FRM_Main);
     }
+    installScreenshotSession(FRM_Main, moduleView.get());
     return QApplication::exec();
 }

@@ -30,7 +30,7 @@ VirtualModulePanel::VirtualModulePanel(int index, QWidget *parent)
     m_state->setFont(bold);
 
     auto *lines = new QGridLayout;
-    lines->setHorizontalSpacing(6);
+    lines->setHorizontalSpacing(10);
     lines->setVerticalSpacing(3);
     // Column 0 holds D7, column 7 holds D0: the panel's rows run the same way.
     for (int line = 7; line >= 0; --line) {
