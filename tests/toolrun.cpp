@@ -1,0 +1,36 @@
+#include "toolrun.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+QString ToolRun::report() const {
+    return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3").arg(exitCode).arg(out, err);
+}
+
+ToolRun runTool(const QString &program, const QStringList &arguments, int timeoutMs,
+                const QProcessEnvironment &environment, const QString &workingDirectory) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments);
+    ToolRun run;
+    if (!process.waitForStarted()) {
+        run.err = QStringLiteral("<%1 did not start>").arg(program);
+        return run;
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("<%1 did not end>").arg(program);
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QString findTool(const QString &name) {
+    return QStandardPaths::findExecutable(name);
+}

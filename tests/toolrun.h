@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// The outcome of running a program to its end.
+struct ToolRun {
+    // -1 when the program crashed, did not start or did not end in time.
+    int exitCode = -1;
+    QString out;
+    QString err;
+
+    // Exit code and output, for failure messages.
+    QString report() const;
+};
+
+ToolRun runTool(const QString &program, const QStringList &arguments, int timeoutMs = 120000,
+                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                const QString &workingDirectory = {});
+
+// Path of a program on PATH, or empty.
+QString findTool(const QString &name);

@@ -1,0 +1,51 @@
+// The desktop entry as desktop-file-validate sees it.
+
+#include "toolrun.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_DesktopEntry : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void validates();
+    void validatorCatchesBrokenEntry();
+
+private:
+    QString m_validator;
+};
+
+void tst_DesktopEntry::initTestCase() {
+    m_validator = findTool(u"desktop-file-validate"_qs);
+    if (m_validator.isEmpty())
+        QSKIP("desktop-file-validate is not installed (Debian package desktop-file-utils)");
+}
+
+void tst_DesktopEntry::validates() {
+    const QString entry =
+        qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/packaging/orvant-panel.desktop"_qs;
+    QVERIFY2(QFileInfo::exists(entry), qPrintable(entry));
+    const ToolRun run = runTool(m_validator, {entry});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
+    // Hints and warnings count as faults too.
+    QVERIFY2(run.out.trimmed().isEmpty() && run.err.trimmed().isEmpty(), qPrintable(run.report()));
+}
+
+void tst_DesktopEntry::validatorCatchesBrokenEntry() {
+    // Proves the check above can fail: an entry without a name is refused.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString broken = folder.filePath(u"orvant-panel.desktop"_qs);
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nExec=orvant-panel\n");
+    file.close();
+    QVERIFY(runTool(m_validator, {broken}).exitCode != 0);
+}
+
+QTEST_GUILESS_MAIN(tst_DesktopEntry)
+#include "tst_desktopentry.moc"
