@@ -40,6 +40,16 @@ bool accessDenied(libusb_device *device, int ftdiResult) {
     return result == LIBUSB_ERROR_ACCESS;
 }
 
+// After a failed open that got as far as claiming the channel, libftdi has closed the device
+// without attaching the kernel's serial driver again; that is done here.
+void giveBackToKernel(libusb_device *device, int interface) {
+    libusb_device_handle *handle = nullptr;
+    if (libusb_open(device, &handle) != LIBUSB_SUCCESS)
+        return;
+    libusb_attach_kernel_driver(handle, interface);
+    libusb_close(handle);
+}
+
 void reportAccessDenied(int bus, int address) {
     reportDriverProblem(
         QStringLiteral("no permission to open the FTDI module on USB bus %1, device %2; "
@@ -129,6 +139,9 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
     // Claiming the interface detaches ftdi_sio; releasing it on close attaches it again.
     ftdi->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
     if (const int result = ftdi_usb_open_dev(ftdi.get(), found.device); result < 0) {
+        // -4: libusb_open failed, so nothing was claimed or detached.
+        if (result != -4)
+            giveBackToKernel(found.device, found.interface);
         if (accessDenied(found.device, result))
             reportAccessDenied(channel->bus, channel->address);
         return statusFromOpen(result);

@@ -13,3 +13,24 @@ target_compile_definitions(tst_d2xxdriver PRIVATE
     FAKE_D2XX_LIBRARY="$<TARGET_FILE:fake_ftd2xx>"
     FAKE_D2XX_LIBRARY_WITHOUT_WRITE="$<TARGET_FILE:fake_ftd2xx_without_write>")
 add_dependencies(tst_d2xxdriver fake_ftd2xx fake_ftd2xx_without_write)
+
+# libftdi1 and libusb against an FT232R emulated with umockdev. The test runs under
+# umockdev-wrapper, which preloads the library that redirects /sys and /dev to the testbed.
+find_package(PkgConfig)
+if(PkgConfig_FOUND)
+    pkg_check_modules(UMOCKDEV IMPORTED_TARGET umockdev-1.0)
+endif()
+find_program(UMOCKDEV_WRAPPER umockdev-wrapper)
+if(TARGET PkgConfig::LIBFTDI1 AND UMOCKDEV_FOUND AND UMOCKDEV_WRAPPER)
+    # As orvant_add_test(), but started through the wrapper.
+    add_executable(tst_libftdidriver tst_libftdidriver.cpp emulatedft232r.h emulatedft232r.cpp)
+    target_link_libraries(tst_libftdidriver PRIVATE orvant_testsupport PkgConfig::UMOCKDEV)
+    add_test(NAME tst_libftdidriver
+        COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:tst_libftdidriver>)
+    set_tests_properties(tst_libftdidriver PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=verify_asan_link_order=0"
+        TIMEOUT 120)
+else()
+    message(STATUS "tst_libftdidriver: not built (needs libftdi1, umockdev-1.0 and "
+                   "umockdev-wrapper)")
+endif()

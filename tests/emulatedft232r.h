@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <mutex>
+
+typedef struct _UMockdevTestbed UMockdevTestbed;
+typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
+typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
+typedef struct _UMockdevIoctlData UMockdevIoctlData;
+
+// One FT232R module (0403:6001) on USB bus 1, device 2, emulated with umockdev: sysfs as the
+// kernel shows it and a usbdevfs node that answers libusb's requests. Every transfer that
+// reaches the device is logged. The kernel's serial driver starts out bound to interface 0.
+//
+// Needs the umockdev preload library (umockdev-wrapper); see unavailableReason().
+//
+// umockdev 0.17 does not tell the emulation when a node is closed, so an interface claimed
+// through a node stays claimed until it is released; the kernel would release it on close.
+class EmulatedFt232r {
+public:
+    struct Transfer {
+        enum class Type { Control, BulkOut, BulkIn };
+        Type type = Type::Control;
+        std::uint8_t endpoint = 0;
+        // The setup packet of a control transfer.
+        std::uint8_t requestType = 0;
+        std::uint8_t request = 0;
+        std::uint16_t value = 0;
+        std::uint16_t index = 0;
+        std::uint16_t length = 0;
+        // What a bulk OUT transfer or an OUT control transfer carried.
+        QByteArray data;
+        // Status the device answered with: 0, or a negative errno (-EPIPE for a stall).
+        int status = 0;
+
+        QString toString() const;
+    };
+
+    static constexpr const char *DeviceNode = "/dev/bus/usb/001/002";
+    static constexpr const char *SerialDriver = "ftdi_sio";
+
+    // Why the emulation cannot run in this process, or empty when it can.
+    static QString unavailableReason();
+
+    EmulatedFt232r();
+    ~EmulatedFt232r();
+    EmulatedFt232r(const EmulatedFt232r &) = delete;
+    EmulatedFt232r &operator=(const EmulatedFt232r &) = delete;
+
+    // False when the device could not be set up; error() says why.
+    bool isValid() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+
+    QList<Transfer> transfers() const;
+    // Control transfers only, in order.
+    QList<Transfer> controlTransfers() const;
+    QList<Transfer> bulkOutTransfers() const;
+    void clearLog();
+
+    // Binding of the kernel's serial driver to interface 0, as the device node reports it,
+    // and its changes in order ("detached ftdi_sio", "attached ftdi_sio").
+    QString boundDriver() const;
+    QStringList driverEvents() const;
+    // The requests about the kernel's driver that reached the node, whatever came of them
+    // ("disconnect-claim 0", "disconnect 0", "connect 0").
+    QStringList driverRequests() const;
+    // Whether an open node holds interface 0 now.
+    bool isClaimed() const;
+
+    // The next control request with this bRequest is answered with a stall.
+    void stallNextRequest(std::uint8_t request);
+    // The next bulk OUT transfer is answered with a stall.
+    void stallNextBulkOut();
+    // File mode of the device node, to take the user's access away.
+    bool setNodeMode(unsigned int mode);
+    // The module is pulled out: its node answers every request with ENODEV and it leaves
+    // sysfs.
+    void unplug();
+
+private:
+    bool createNodeFile();
+    static int handleIoctl(UMockdevIoctlBase *handler, UMockdevIoctlClient *client, void *self);
+    bool handle(UMockdevIoctlClient *client);
+    void handleLocked(UMockdevIoctlClient *client);
+    // Claims interface 0 for client; sets error (EBUSY) when another node holds it.
+    bool claim(UMockdevIoctlClient *client, int &error);
+    void submitUrb(UMockdevIoctlClient *client);
+    void reapUrb(UMockdevIoctlClient *client);
+
+    UMockdevTestbed *m_testbed = nullptr;
+    UMockdevIoctlBase *m_handler = nullptr;
+    QString m_sysfsPath;
+    QString m_error;
+
+    mutable std::mutex m_mutex;
+    QList<Transfer> m_log;
+    // A submitted URB and the device's answer, until libusb reaps it.
+    struct Completion {
+        UMockdevIoctlData *urb = nullptr; // owned
+        int status = 0;
+        int actualLength = 0;
+        // For IN transfers: the bytes from the start of the URB's buffer.
+        QByteArray answer;
+    };
+    QList<Completion> m_pending;
+    QString m_driver = QString::fromLatin1(SerialDriver);
+    QStringList m_driverEvents;
+    QStringList m_driverRequests;
+    // The open node that claimed interface 0, if any; only compared, never followed.
+    const UMockdevIoctlClient *m_claimedBy = nullptr;
+    bool m_unplugged = false;
+    static constexpr int NoStall = -1;
+    int m_stallRequest = NoStall;
+    bool m_stallBulkOut = false;
+};

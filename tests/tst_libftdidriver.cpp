@@ -1,0 +1,506 @@
+// The libftdi backend on the real libftdi1 and libusb, against an FT232R emulated with
+// umockdev: the USB requests that reach the module, the kernel's serial driver given up on
+// open and back on close, and failures (stalls, a module pulled out, no permission).
+
+#include "testsupport.h"
+
+#include "driver/libftdidriver.h"
+#include "emulatedft232r.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <memory>
+
+using Transfer = EmulatedFt232r::Transfer;
+
+namespace {
+
+constexpr std::uint8_t VendorOut = 0x40;
+constexpr std::uint8_t SioReset = 0x00;
+constexpr std::uint8_t SioSetBaudRate = 0x03;
+constexpr std::uint8_t SioSetBitMode = 0x0B;
+
+Transfer control(std::uint8_t request, std::uint16_t value, std::uint16_t index) {
+    Transfer transfer;
+    transfer.requestType = VendorOut;
+    transfer.request = request;
+    transfer.value = value;
+    transfer.index = index;
+    return transfer;
+}
+
+QStringList lines(const QList<Transfer> &transfers) {
+    QStringList result;
+    for (const Transfer &transfer : transfers)
+        result.append(transfer.toString());
+    return result;
+}
+
+FT_HANDLE bogusHandle() {
+    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
+}
+
+// Without CAP_DAC_OVERRIDE even root is held to a node's file mode. Capabilities belong to
+// the thread, and the driver calls are made on this one.
+class WithoutAccessOverride {
+public:
+    WithoutAccessOverride() {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutAccessOverride() {
+        if (m_dropped)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutAccessOverride(const WithoutAccessOverride &) = delete;
+    WithoutAccessOverride &operator=(const WithoutAccessOverride &) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_dropped = false;
+};
+
+} // namespace
+
+class tst_LibftdiDriver : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void countsWithoutOpening_data();
+    void countsWithoutOpening();
+    void openTakesTheChannelFromTheKernel();
+    void failedOpenGivesTheChannelBack();
+    void secondOpenFails();
+    void baudDivisor_data();
+    void baudDivisor();
+    void refusedRate_data();
+    void refusedRate();
+    void bitMode_data();
+    void bitMode();
+    void writeIsOneBulkTransfer_data();
+    void writeIsOneBulkTransfer();
+    void onlyLiveHandlesAreUsed_data();
+    void onlyLiveHandlesAreUsed();
+    void stalledRequest_data();
+    void stalledRequest();
+    void unplugMidSession();
+    void noPermission();
+    void windowOnTheModule();
+    void windowWithoutModule();
+
+private:
+    // Opens the module and forgets the transfers of the open.
+    FT_HANDLE open(LibftdiDriver &driver);
+
+    std::unique_ptr<EmulatedFt232r> m_device;
+};
+
+void tst_LibftdiDriver::initTestCase() {
+    setUpTestApplication();
+    const QString reason = EmulatedFt232r::unavailableReason();
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(u"The emulated module needs umockdev: "_qs + reason));
+}
+
+void tst_LibftdiDriver::init() {
+    m_device = std::make_unique<EmulatedFt232r>();
+    QVERIFY2(m_device->isValid(), qPrintable(m_device->error()));
+}
+
+void tst_LibftdiDriver::cleanup() {
+    m_device.reset();
+}
+
+FT_HANDLE tst_LibftdiDriver::open(LibftdiDriver &driver) {
+    FT_HANDLE handle = nullptr;
+    const FT_STATUS status = driver.FT_Open(0, &handle);
+    m_device->clearLog();
+    return status == FT_OK ? handle : nullptr;
+}
+
+void tst_LibftdiDriver::countsWithoutOpening_data() {
+    QTest::addColumn<std::uint32_t>("flags");
+    QTest::addColumn<bool>("withCount");
+    QTest::addColumn<FT_STATUS>("status");
+    QTest::newRow("number only") << FT_LIST_NUMBER_ONLY << true << FT_STATUS(FT_OK);
+    QTest::newRow("by index") << std::uint32_t(0x40000000) << true
+                              << FT_STATUS(FT_INVALID_PARAMETER);
+    QTest::newRow("number and serial")
+        << std::uint32_t(0x80000001) << true << FT_STATUS(FT_INVALID_PARAMETER);
+    QTest::newRow("no flags") << std::uint32_t(0) << true << FT_STATUS(FT_INVALID_PARAMETER);
+    QTest::newRow("nowhere to count")
+        << FT_LIST_NUMBER_ONLY << false << FT_STATUS(FT_INVALID_PARAMETER);
+}
+
+void tst_LibftdiDriver::countsWithoutOpening() {
+    QFETCH(std::uint32_t, flags);
+    QFETCH(bool, withCount);
+    QFETCH(FT_STATUS, status);
+    LibftdiDriver driver;
+    std::uint32_t count = 77;
+    QCOMPARE(driver.FT_ListDevices(withCount ? &count : nullptr, nullptr, flags), status);
+    QCOMPARE(count, status == FT_OK ? 1u : 77u);
+    // The serial port stays the kernel's.
+    QCOMPARE(lines(m_device->transfers()), QStringList());
+    QCOMPARE(m_device->driverEvents(), QStringList());
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+}
+
+void tst_LibftdiDriver::openTakesTheChannelFromTheKernel() {
+    LibftdiDriver driver;
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    QVERIFY(handle);
+    QVERIFY(m_device->isClaimed());
+    QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_qs});
+    QCOMPARE(m_device->driverRequests(), QStringList{u"disconnect-claim 0"_qs});
+    // libftdi resets the chip and sets its power-on rate of 9600 baud.
+    QCOMPARE(lines(m_device->transfers()),
+             lines({control(SioReset, 0x0000, 1), control(SioSetBaudRate, 0x4138, 0)}));
+
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
+    QVERIFY(!m_device->isClaimed());
+    QCOMPARE(m_device->driverEvents(),
+             (QStringList{u"detached ftdi_sio"_qs, u"attached ftdi_sio"_qs}));
+    QCOMPARE(m_device->driverRequests(), (QStringList{u"disconnect-claim 0"_qs, u"connect 0"_qs}));
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+    // Closed means closed: the same module opens again.
+    QVERIFY(open(driver));
+}
+
+void tst_LibftdiDriver::failedOpenGivesTheChannelBack() {
+    LibftdiDriver driver;
+    m_device->stallNextRequest(SioReset);
+    FT_HANDLE handle = bogusHandle();
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_IO_ERROR));
+    QCOMPARE(handle, bogusHandle());
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
+    // libftdi closed the node after claiming it (which detached the serial driver); the
+    // driver then asks the kernel to attach its serial driver again. (The emulation does not
+    // see the close, so it refuses; a kernel has released the claim by then.)
+    QCOMPARE(m_device->driverRequests(), (QStringList{u"disconnect-claim 0"_qs, u"connect 0"_qs}));
+}
+
+void tst_LibftdiDriver::secondOpenFails() {
+    LibftdiDriver driver;
+    const FT_HANDLE first = open(driver);
+    QVERIFY(first);
+
+    FT_HANDLE second = bogusHandle();
+    QCOMPARE(driver.FT_Open(0, &second), FT_STATUS(FT_DEVICE_NOT_OPENED));
+    QCOMPARE(second, bogusHandle());
+    // Another program (here: another driver object) finds the channel claimed.
+    LibftdiDriver other;
+    QCOMPARE(other.FT_Open(0, &second), FT_STATUS(FT_DEVICE_NOT_OPENED));
+    QCOMPARE(second, bogusHandle());
+
+    // The first handle is untouched by either.
+    QCOMPARE(driver.FT_SetBaudRate(first, 9600), FT_STATUS(FT_OK));
+    QCOMPARE(driver.FT_Close(first), FT_STATUS(FT_OK));
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+}
+
+void tst_LibftdiDriver::baudDivisor_data() {
+    QTest::addColumn<std::uint32_t>("rate");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<std::uint16_t>("value");
+
+    // FT232R: 3 MHz over the divisor, eighths coded in bits 14 and 15.
+    struct Rate {
+        std::uint32_t rate;
+        std::uint16_t value;
+    };
+    for (const Rate &rate :
+         {Rate{9600, 0x4138}, Rate{300, 0x2710}, Rate{19200, 0x809C}, Rate{115200, 0x001A}}) {
+        for (const QString &order :
+             {u"rate only"_qs, u"rate then mode"_qs, u"mode then rate"_qs, u"mode off again"_qs}) {
+            QTest::addRow("%u, %s", rate.rate, qPrintable(order))
+                << rate.rate << order << rate.value;
+        }
+    }
+}
+
+void tst_LibftdiDriver::baudDivisor() {
+    QFETCH(std::uint32_t, rate);
+    QFETCH(QString, order);
+    QFETCH(std::uint16_t, value);
+    LibftdiDriver driver;
+    const FT_HANDLE handle = open(driver);
+    QVERIFY(handle);
+
+    if (order == u"rate only"_qs) {
+        QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
+    } else if (order == u"rate then mode"_qs) {
+        QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
+        QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
+    } else if (order == u"mode then rate"_qs) {
+        QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
+        QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
+    } else {
+        QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
+        QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_RESET), FT_STATUS(FT_OK));
+        QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
+    }
+    QList<Transfer> rates;
+    for (const Transfer &transfer : m_device->controlTransfers())
+        if (transfer.request == SioSetBaudRate)
+            rates.append(transfer);
+    QCOMPARE(lines(rates), lines({control(SioSetBaudRate, value, 0)}));
+}
+
+void tst_LibftdiDriver::refusedRate_data() {
+    QTest::addColumn<std::uint32_t>("rate");
+    QTest::newRow("zero") << 0u;
+    QTest::newRow("below the slowest divisor") << 1u;
+    QTest::newRow("above the chip") << 4000000u;
+    QTest::newRow("beyond int") << 0x80000000u;
+}
+
+void tst_LibftdiDriver::refusedRate() {
+    QFETCH(std::uint32_t, rate);
+    LibftdiDriver driver;
+    const FT_HANDLE handle = open(driver);
+    QVERIFY(handle);
+    QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_INVALID_BAUD_RATE));
+    QCOMPARE(lines(m_device->transfers()), QStringList());
+    // The module still takes a good rate.
+    QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_OK));
+}
+
+void tst_LibftdiDriver::bitMode_data() {
+    QTest::addColumn<std::uint8_t>("mask");
+    QTest::addColumn<std::uint8_t>("mode");
+    QTest::addColumn<FT_STATUS>("status");
+    QTest::addColumn<int>("value");
+    QTest::newRow("D0 and D7 out")
+        << std::uint8_t(0x81) << FT_BITMODE_ASYNC_BITBANG << FT_STATUS(FT_OK) << 0x0181;
+    QTest::newRow("all out") << std::uint8_t(0xFF) << FT_BITMODE_ASYNC_BITBANG << FT_STATUS(FT_OK)
+                             << 0x01FF;
+    QTest::newRow("all in") << std::uint8_t(0x00) << FT_BITMODE_ASYNC_BITBANG << FT_STATUS(FT_OK)
+                            << 0x0100;
+    QTest::newRow("reset") << std::uint8_t(0x81) << FT_BITMODE_RESET << FT_STATUS(FT_OK) << 0x0081;
+    QTest::newRow("MPSSE refused")
+        << std::uint8_t(0xFF) << std::uint8_t(0x02) << FT_STATUS(FT_INVALID_PARAMETER) << -1;
+    QTest::newRow("sync bit-bang refused")
+        << std::uint8_t(0xFF) << std::uint8_t(0x04) << FT_STATUS(FT_INVALID_PARAMETER) << -1;
+}
+
+void tst_LibftdiDriver::bitMode() {
+    QFETCH(std::uint8_t, mask);
+    QFETCH(std::uint8_t, mode);
+    QFETCH(FT_STATUS, status);
+    QFETCH(int, value);
+    LibftdiDriver driver;
+    const FT_HANDLE handle = open(driver);
+    QVERIFY(handle);
+    QCOMPARE(driver.FT_SetBitMode(handle, mask, mode), status);
+    const QList<Transfer> expected =
+        value < 0 ? QList<Transfer>{} : QList<Transfer>{control(SioSetBitMode, value, 1)};
+    QCOMPARE(lines(m_device->transfers()), lines(expected));
+}
+
+void tst_LibftdiDriver::writeIsOneBulkTransfer_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("one byte") << QByteArray("\x5a", 1);
+    QTest::newRow("zero byte") << QByteArray("\x00", 1);
+    QTest::newRow("all high") << QByteArray("\xff", 1);
+    QTest::newRow("three bytes") << QByteArray("\x01\x02\x03", 3);
+}
+
+void tst_LibftdiDriver::writeIsOneBulkTransfer() {
+    QFETCH(QByteArray, bytes);
+    LibftdiDriver driver;
+    const FT_HANDLE handle = open(driver);
+    QVERIFY(handle);
+    QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
+    m_device->clearLog();
+
+    std::uint32_t written = 77;
+    QCOMPARE(driver.FT_Write(handle, bytes.data(), std::uint32_t(bytes.size()), &written),
+             FT_STATUS(FT_OK));
+    QCOMPARE(written, std::uint32_t(bytes.size()));
+    Transfer expected;
+    expected.type = Transfer::Type::BulkOut;
+    expected.endpoint = 0x02;
+    expected.data = bytes;
+    QCOMPARE(lines(m_device->transfers()), lines({expected}));
+}
+
+void tst_LibftdiDriver::onlyLiveHandlesAreUsed_data() {
+    QTest::addColumn<QString>("which");
+    QTest::newRow("null") << u"null"_qs;
+    QTest::newRow("never opened") << u"never opened"_qs;
+    QTest::newRow("closed") << u"closed"_qs;
+    QTest::newRow("of another driver") << u"of another driver"_qs;
+}
+
+void tst_LibftdiDriver::onlyLiveHandlesAreUsed() {
+    QFETCH(QString, which);
+    LibftdiDriver driver;
+    LibftdiDriver other;
+    FT_HANDLE handle = nullptr;
+    if (which == u"never opened"_qs) {
+        handle = bogusHandle();
+    } else if (which == u"closed"_qs) {
+        handle = open(driver);
+        QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
+    } else if (which == u"of another driver"_qs) {
+        handle = open(other);
+        QVERIFY(handle);
+    }
+    m_device->clearLog();
+
+    std::uint8_t byte = 0x55;
+    std::uint32_t written = 77;
+    QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, 1), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_Write(handle, &byte, 1, &written), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(written, 77u);
+    QCOMPARE(lines(m_device->transfers()), QStringList());
+}
+
+void tst_LibftdiDriver::stalledRequest_data() {
+    QTest::addColumn<QString>("call");
+    QTest::newRow("baud rate") << u"baud rate"_qs;
+    QTest::newRow("bit mode") << u"bit mode"_qs;
+    QTest::newRow("write") << u"write"_qs;
+}
+
+void tst_LibftdiDriver::stalledRequest() {
+    QFETCH(QString, call);
+    LibftdiDriver driver;
+    const FT_HANDLE handle = open(driver);
+    QVERIFY(handle);
+    std::uint8_t byte = 0x0F;
+    std::uint32_t written = 77;
+    const auto makeCall = [&] {
+        if (call == u"baud rate"_qs)
+            return driver.FT_SetBaudRate(handle, 9600);
+        if (call == u"bit mode"_qs)
+            return driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG);
+        return driver.FT_Write(handle, &byte, 1, &written);
+    };
+    if (call == u"baud rate"_qs)
+        m_device->stallNextRequest(SioSetBaudRate);
+    else if (call == u"bit mode"_qs)
+        m_device->stallNextRequest(SioSetBitMode);
+    else
+        m_device->stallNextBulkOut();
+
+    QCOMPARE(makeCall(), FT_STATUS(FT_IO_ERROR));
+    if (call == u"write"_qs)
+        QCOMPARE(written, 0u);
+    // The stall was for one request only; the module goes on working.
+    QCOMPARE(makeCall(), FT_STATUS(FT_OK));
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
+}
+
+void tst_LibftdiDriver::unplugMidSession() {
+    LibftdiDriver driver;
+    const FT_HANDLE handle = open(driver);
+    QVERIFY(handle);
+    QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_OK));
+
+    m_device->unplug();
+    std::uint32_t count = 77;
+    QCOMPARE(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_STATUS(FT_OK));
+    QCOMPARE(count, 0u);
+    QVERIFY(driver.FT_SetBaudRate(handle, 9600) != FT_OK);
+    QVERIFY(driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG) != FT_OK);
+    std::uint8_t byte = 0xFF;
+    std::uint32_t written = 77;
+    QVERIFY(driver.FT_Write(handle, &byte, 1, &written) != FT_OK);
+    QCOMPARE(written, 0u);
+    FT_HANDLE again = bogusHandle();
+    QCOMPARE(driver.FT_Open(0, &again), FT_STATUS(FT_DEVICE_NOT_FOUND));
+    QCOMPARE(again, bogusHandle());
+    // Closing a module that is gone still frees the handle.
+    driver.FT_Close(handle);
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
+}
+
+void tst_LibftdiDriver::noPermission() {
+    QVERIFY(m_device->setNodeMode(0));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(u"^orvant-panel: no permission to open the FTDI module on USB bus "
+                           "001, device 002; install the udev rule 60-orvant-panel\\.rules "
+                           ".*$"_qs));
+    QTest::failOnWarning(QRegularExpression(u".*"_qs));
+    LibftdiDriver driver;
+    FT_HANDLE handle = bogusHandle();
+    {
+        const WithoutAccessOverride unprivileged;
+        QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
+    }
+    QCOMPARE(handle, bogusHandle());
+    QCOMPARE(m_device->driverEvents(), QStringList());
+    // Counting needs no access to the node.
+    std::uint32_t count = 0;
+    QCOMPARE(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_STATUS(FT_OK));
+    QCOMPARE(count, 1u);
+}
+
+void tst_LibftdiDriver::windowOnTheModule() {
+    LibftdiDriver driver;
+    TFRM_Main form(driver);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"1"_qs);
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geöffnet"_qs);
+    QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_qs});
+
+    // D0 and D7 outputs, the others inputs; then the rate, after the mode.
+    const auto groups = {form.RG_D0, form.RG_D1, form.RG_D2, form.RG_D3,
+                         form.RG_D4, form.RG_D5, form.RG_D6, form.RG_D7};
+    for (TRadioGroup *group : groups)
+        chooseItem(group, group == form.RG_D0 || group == form.RG_D7 ? 0 : 1);
+    m_device->clearLog();
+    click(form.BUT_BitMode);
+    QCOMPARE(form.BUT_BitMode->text(), u"Mode gesetzt"_qs);
+    chooseFromList(form.CB_Baud, u"9600"_qs);
+    QCOMPARE(form.PAN_Baud->caption(), u"9600"_qs);
+    click(form.BUTT_ALL1);
+    Transfer allHigh;
+    allHigh.type = Transfer::Type::BulkOut;
+    allHigh.endpoint = 0x02;
+    allHigh.data = QByteArray("\xff", 1);
+    QCOMPARE(lines(m_device->transfers()), lines({control(SioSetBitMode, 0x0181, 1),
+                                                  control(SioSetBaudRate, 0x4138, 0), allHigh}));
+
+    click(form.BUT_discon);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+}
+
+void tst_LibftdiDriver::windowWithoutModule() {
+    m_device->unplug();
+    LibftdiDriver driver;
+    TFRM_Main form(driver);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"0"_qs);
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geschlossen"_qs);
+}
+
+QTEST_MAIN(tst_LibftdiDriver)
+#include "tst_libftdidriver.moc"
