@@ -1,0 +1,216 @@
+#include "modelstep.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace {
+
+const std::array<FT_STATUS, 9> FailureStatuses = {
+    FT_INVALID_HANDLE,    FT_DEVICE_NOT_FOUND,       FT_DEVICE_NOT_OPENED,
+    FT_IO_ERROR,          FT_INSUFFICIENT_RESOURCES, FT_INVALID_PARAMETER,
+    FT_INVALID_BAUD_RATE, FT_NOT_SUPPORTED,          FT_OTHER_ERROR,
+};
+
+const std::array<DriverFunction, 6> Functions = {
+    DriverFunction::ListDevices, DriverFunction::Open,  DriverFunction::SetBaudRate,
+    DriverFunction::SetBitMode,  DriverFunction::Write, DriverFunction::Close,
+};
+
+// How often each action comes up, in the order of UserAction.
+constexpr std::array<int, 19> Weights = {
+    6,  // Search
+    8,  // Open
+    6,  // ProgramMode
+    4,  // AllOutputsHigh
+    4,  // AllOutputsLow
+    5,  // SetOutputs
+    5,  // Disconnect
+    2,  // ChooseRateFromPopup: the slowest step, kept rare
+    8,  // StepRateWithKey
+    4,  // TypeRate
+    14, // ChooseDirection
+    3,  // ChooseDirectionRow
+    8,  // ChooseOutput
+    2,  // TypeCount
+    2,  // TypeState
+    5,  // InjectFault
+    2,  // ClearFaults
+    2,  // Unplug
+    2,  // Replug
+};
+
+int uniform(std::mt19937_64 &random, int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+QString randomText(std::mt19937_64 &random, const QString &alphabet, int maxLength) {
+    QString text;
+    const int length = uniform(random, 0, maxLength);
+    for (int index = 0; index < length; ++index)
+        text.append(alphabet.at(uniform(random, 0, int(alphabet.size()) - 1)));
+    return text;
+}
+
+QString randomRateText(std::mt19937_64 &random, const QStringList &rates) {
+    const QString entry = rates.at(uniform(random, 0, int(rates.size()) - 1));
+    switch (uniform(random, 0, 9)) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        return entry;
+    case 4:
+    case 5:
+        return entry.left(uniform(random, 1, int(entry.size())));
+    case 6:
+    case 7:
+        return randomText(random, u"0123456789"_qs, 6);
+    case 8:
+        return randomText(random, u"abcxyz -."_qs, 5);
+    default:
+        return QString();
+    }
+}
+
+QString functionName(DriverFunction function) {
+    const QString line = formatDriverCall(DriverCall::of(function));
+    return line.left(line.indexOf(QLatin1Char('(')));
+}
+
+QString keyName(RateKey key) {
+    switch (key) {
+    case RateKey::Down:
+        return u"Down"_qs;
+    case RateKey::Up:
+        return u"Up"_qs;
+    case RateKey::PageDown:
+        return u"PageDown"_qs;
+    case RateKey::PageUp:
+        return u"PageUp"_qs;
+    }
+    return {};
+}
+
+QString typing(const ModelStep &step, const QString &control) {
+    return QStringLiteral("%1 \"%2\" into %3%4")
+        .arg(step.append ? u"append"_qs : u"type"_qs, step.text, control,
+             step.confirm ? u", Return"_qs : QString());
+}
+
+QString directionRow(int pattern) {
+    QString row;
+    for (int line = 7; line >= 0; --line)
+        row.append((pattern >> line) & 1 ? QLatin1Char('E') : QLatin1Char('A'));
+    return row;
+}
+
+} // namespace
+
+QString describeStep(const ModelStep &step) {
+    switch (step.action) {
+    case UserAction::Search:
+        return u"click \"suchen\""_qs;
+    case UserAction::Open:
+        return u"click \"öffnen\""_qs;
+    case UserAction::ProgramMode:
+        return u"click \"Konfiguration programmieren\" (OK on any message box)"_qs;
+    case UserAction::AllOutputsHigh:
+        return u"click \"Alle Ausgänge auf 1\""_qs;
+    case UserAction::AllOutputsLow:
+        return u"click \"Alle Ausgänge auf 0\""_qs;
+    case UserAction::SetOutputs:
+        return u"click \"Setzen der Ausgänge\""_qs;
+    case UserAction::Disconnect:
+        return u"click \"Trennen\""_qs;
+    case UserAction::ChooseRateFromPopup:
+        return QStringLiteral("choose rate row %1 from the popup").arg(step.index);
+    case UserAction::StepRateWithKey:
+        return QStringLiteral("press %1 on the rate box").arg(keyName(step.key));
+    case UserAction::TypeRate:
+        return typing(step, u"CB_Baud"_qs);
+    case UserAction::ChooseDirection:
+        return QStringLiteral("choose \"%1\" of RG_D%2")
+            .arg(step.item == 0 ? u"E"_qs : u"A"_qs)
+            .arg(step.index);
+    case UserAction::ChooseDirectionRow:
+        return QStringLiteral("choose directions D7..D0 %1").arg(directionRow(step.index));
+    case UserAction::ChooseOutput:
+        return QStringLiteral("choose RG2_D%1").arg(step.index);
+    case UserAction::TypeCount:
+        return typing(step, u"ED_count"_qs);
+    case UserAction::TypeState:
+        return typing(step, u"ED_state"_qs);
+    case UserAction::InjectFault:
+        return QStringLiteral("driver: %1 fails with %2 %3")
+            .arg(functionName(step.function))
+            .arg(step.status)
+            .arg(step.persistent ? u"until cleared"_qs : u"once"_qs);
+    case UserAction::ClearFaults:
+        return u"driver: clear faults"_qs;
+    case UserAction::Unplug:
+        return QStringLiteral("unplug module %1").arg(step.index);
+    case UserAction::Replug:
+        return QStringLiteral("plug module %1 back in").arg(step.index);
+    }
+    return {};
+}
+
+ModelStep randomStep(std::mt19937_64 &random, int moduleCount, const QStringList &rates) {
+    int total = 0;
+    for (int weight : Weights)
+        total += weight;
+    int pick = uniform(random, 0, total - 1);
+    std::size_t chosen = 0;
+    while (pick >= Weights[chosen])
+        pick -= Weights[chosen++];
+
+    ModelStep step;
+    step.action = UserAction(chosen);
+    switch (step.action) {
+    case UserAction::ChooseRateFromPopup:
+        step.index = uniform(random, 0, int(rates.size()) - 1);
+        break;
+    case UserAction::StepRateWithKey:
+        // The plain arrows are the common case.
+        step.key = RateKey(uniform(random, 0, 5) % 4);
+        break;
+    case UserAction::TypeRate:
+        step.text = randomRateText(random, rates);
+        step.confirm = uniform(random, 0, 1) == 1;
+        break;
+    case UserAction::ChooseDirection:
+        step.index = uniform(random, 0, 7);
+        step.item = uniform(random, 0, 1);
+        break;
+    case UserAction::ChooseDirectionRow:
+        step.index = uniform(random, 0, 255);
+        break;
+    case UserAction::ChooseOutput:
+        step.index = uniform(random, 0, 7);
+        break;
+    case UserAction::TypeCount:
+    case UserAction::TypeState:
+        step.text = randomText(random, u"0123456789abcXYZäöß -"_qs, 6);
+        step.append = uniform(random, 0, 1) == 1;
+        step.confirm = uniform(random, 0, 1) == 1;
+        break;
+    case UserAction::InjectFault:
+        step.function = Functions[std::size_t(uniform(random, 0, int(Functions.size()) - 1))];
+        step.status =
+            FailureStatuses[std::size_t(uniform(random, 0, int(FailureStatuses.size()) - 1))];
+        step.persistent = uniform(random, 0, 2) == 0;
+        break;
+    case UserAction::Unplug:
+    case UserAction::Replug:
+        step.index = moduleCount > 0 ? uniform(random, 0, moduleCount - 1) : 0;
+        break;
+    default:
+        break;
+    }
+    // Without modules there is nothing to pull out.
+    if ((step.action == UserAction::Unplug || step.action == UserAction::Replug) &&
+        moduleCount == 0)
+        step.action = UserAction::ClearFaults;
+    return step;
+}

@@ -1,0 +1,233 @@
+#include "sequencerunner.h"
+
+#include "panelmodel.h"
+#include "testsupport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &condition) {
+    const QDeadlineTimer deadline(2000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+std::array<TRadioGroup *, 8> directionRow(TFRM_Main &f) {
+    return {f.RG_D0, f.RG_D1, f.RG_D2, f.RG_D3, f.RG_D4, f.RG_D5, f.RG_D6, f.RG_D7};
+}
+
+std::array<TRadioGroup *, 8> outputRow(TFRM_Main &f) {
+    return {f.RG2_D0, f.RG2_D1, f.RG2_D2, f.RG2_D3, f.RG2_D4, f.RG2_D5, f.RG2_D6, f.RG2_D7};
+}
+
+Qt::Key qtKey(RateKey key) {
+    switch (key) {
+    case RateKey::Down:
+        return Qt::Key_Down;
+    case RateKey::Up:
+        return Qt::Key_Up;
+    case RateKey::PageDown:
+        return Qt::Key_PageDown;
+    case RateKey::PageUp:
+        return Qt::Key_PageUp;
+    }
+    return Qt::Key_Down;
+}
+
+// Key presses for each character, also those beyond ASCII, as a German keyboard gives them.
+void typeCharacters(QWidget *edit, const QString &text) {
+    for (const QChar character : text) {
+        const QChar upper = character.toUpper();
+        const Qt::Key code = upper.unicode() < 0x80 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, edit, code, QString(character), Qt::NoModifier);
+    }
+}
+
+// Clicks into an edit, then replaces or extends its text by typing, optionally with Return.
+void typeInto(QLineEdit *edit, const ModelStep &step) {
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    if (step.append) {
+        QTest::keyClick(edit, Qt::Key_End);
+    } else {
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    }
+    if (!step.text.isEmpty())
+        typeCharacters(edit, step.text);
+    if (step.confirm)
+        QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Opens the rate list with the arrow at the box's right end and clicks an entry, as
+// chooseFromList() does, but reporting trouble instead of failing the test at once.
+QString chooseFromPopup(QComboBox *box, int row) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    if (!box->isEnabled())
+        return {};
+    QAbstractItemView *view = box->view();
+    if (!waitUntil([view] { return view->isVisible(); }))
+        return u"the rate list did not open"_qs;
+    const QModelIndex index = box->model()->index(row, box->modelColumn());
+    view->scrollTo(index);
+    const QRect rect = view->visualRect(index);
+    QWidget *viewport = view->viewport();
+    QTest::mouseMove(viewport, QPoint(viewport->width() / 2, 1));
+    QTest::mouseMove(viewport, viewport->rect().bottomLeft());
+    QTest::mouseMove(viewport, rect.center());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
+    if (!waitUntil([view] { return !view->isVisible(); }))
+        return u"the rate list did not close"_qs;
+    return {};
+}
+
+QString checkMessageBox(const MessageBoxSeen &seen, bool expected) {
+    if (seen.shown != expected)
+        return expected ? u"no message box came up"_qs : u"an unexpected message box came up"_qs;
+    if (!seen.shown)
+        return {};
+    if (seen.title != PanelModel::messageBoxTitle() || seen.text != PanelModel::messageBoxText() ||
+        seen.buttons != QStringList{u"OK"_qs})
+        return QStringLiteral("message box showed title \"%1\", text \"%2\", buttons %3")
+            .arg(seen.title, seen.text, seen.buttons.join(u", "_qs));
+    return {};
+}
+
+// Does the step to the real window or driver; returns what went wrong on the way.
+QString perform(PanelFixture &panel, const ModelStep &step, bool expectBox) {
+    TFRM_Main &f = *panel.form;
+    switch (step.action) {
+    case UserAction::Search:
+        click(f.but_search);
+        break;
+    case UserAction::Open:
+        click(f.but_open);
+        break;
+    case UserAction::ProgramMode: {
+        const QString trouble =
+            checkMessageBox(closeMessageBoxAfter([&f] { click(f.BUT_BitMode); }), expectBox);
+        // A desktop hands activation back to the window when its message box goes; the
+        // offscreen platform does not, and without it the window gets no focus changes.
+        if (!f.isActiveWindow()) {
+            f.activateWindow();
+            if (!QTest::qWaitForWindowActive(&f))
+                return trouble + u"the window did not become active again"_qs;
+        }
+        return trouble;
+    }
+    case UserAction::AllOutputsHigh:
+        click(f.BUTT_ALL1);
+        break;
+    case UserAction::AllOutputsLow:
+        click(f.BUT_ALL0);
+        break;
+    case UserAction::SetOutputs:
+        click(f.BUT_Setbit);
+        break;
+    case UserAction::Disconnect:
+        click(f.BUT_discon);
+        break;
+    case UserAction::ChooseRateFromPopup:
+        return chooseFromPopup(f.CB_Baud, step.index);
+    case UserAction::StepRateWithKey: {
+        QLineEdit *edit = f.CB_Baud->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QTest::keyClick(f.CB_Baud, qtKey(step.key));
+        break;
+    }
+    case UserAction::TypeRate:
+        typeInto(f.CB_Baud->lineEdit(), step);
+        break;
+    case UserAction::ChooseDirection:
+        chooseItem(directionRow(f)[std::size_t(step.index)], step.item);
+        break;
+    case UserAction::ChooseDirectionRow: {
+        const auto groups = directionRow(f);
+        for (std::size_t line = 0; line < 8; ++line)
+            chooseItem(groups[line], (step.index >> line) & 1 ? 0 : 1);
+        break;
+    }
+    case UserAction::ChooseOutput:
+        chooseItem(outputRow(f)[std::size_t(step.index)], 0);
+        break;
+    case UserAction::TypeCount:
+        typeInto(f.ED_count, step);
+        break;
+    case UserAction::TypeState:
+        typeInto(f.ED_state, step);
+        break;
+    case UserAction::InjectFault:
+        panel.driver.injectFault(step.function, step.status,
+                                 step.persistent ? SimulatedDriver::Persistence::UntilCleared
+                                                 : SimulatedDriver::Persistence::Once);
+        break;
+    case UserAction::ClearFaults:
+        panel.driver.clearFaults();
+        break;
+    case UserAction::Unplug:
+        panel.driver.unplug(step.index);
+        break;
+    case UserAction::Replug:
+        panel.driver.replug(step.index);
+        break;
+    }
+    return {};
+}
+
+QString callList(const std::vector<DriverCall> &calls, std::size_t from) {
+    QStringList lines;
+    for (std::size_t index = from; index < calls.size(); ++index)
+        lines.append(formatDriverCall(calls[index]));
+    return lines.isEmpty() ? u"(none)"_qs : lines.join(u"; "_qs);
+}
+
+} // namespace
+
+QStringList rateEntries() {
+    return {u"300"_qs,   u"600"_qs,   u"1200"_qs,  u"2400"_qs,  u"4800"_qs,  u"9600"_qs,
+            u"14400"_qs, u"19200"_qs, u"38400"_qs, u"57600"_qs, u"115200"_qs};
+}
+
+std::optional<SequenceFailure> runSequence(int moduleCount, const ModelSequence &steps,
+                                           const std::function<void(SimulatedDriver &)> &prepare) {
+    PanelFixture panel(moduleCount);
+    if (prepare)
+        prepare(panel.driver);
+    PanelModel model(moduleCount, rateEntries());
+    {
+        const QStringList wrong = differences(model.view(), readWindow(*panel.form));
+        if (!wrong.isEmpty())
+            return SequenceFailure{-1, u"before any step: "_qs + wrong.join(u"; "_qs)};
+    }
+    std::size_t seenCalls = panel.driver.calls().size();
+    for (std::size_t index = 0; index < steps.size(); ++index) {
+        const ModelStep &step = steps[index];
+        model.apply(step);
+        QStringList problems;
+        const QString trouble = perform(panel, step, model.expectsMessageBox());
+        if (!trouble.isEmpty())
+            problems.append(trouble);
+        const std::vector<DriverCall> &calls = panel.driver.calls();
+        const std::vector<DriverCall> &expected = model.newCalls();
+        const bool sameCalls =
+            calls.size() - seenCalls == expected.size() &&
+            std::equal(expected.begin(), expected.end(), calls.begin() + qsizetype(seenCalls));
+        if (!sameCalls)
+            problems.append(QStringLiteral("driver calls: expected %1, made %2")
+                                .arg(callList(expected, 0), callList(calls, seenCalls)));
+        seenCalls = calls.size();
+        problems.append(differences(model.view(), readWindow(*panel.form)));
+        if (!problems.isEmpty())
+            return SequenceFailure{int(index), problems.join(u"; "_qs)};
+    }
+    return std::nullopt;
+}
