@@ -107,7 +107,12 @@ int main(int argc, char **argv) {
         {"oeffnen", closeModule, closeModule, [&] { form.but_open->click(); },
          [&] { driver.FT_Open(0, &opened); }},
         {"baud rate", keepRecordSmall, keepRecordSmall,
-         [&] { Q_EMIT form.CB_Baud->activated((toggle ^= 1) ? 5 : 10); },
+         // What the box does when an entry is chosen from its list.
+         [&] {
+             const int entry = (toggle ^= 1) ? 5 : 10;
+             form.CB_Baud->setCurrentIndex(entry);
+             Q_EMIT form.CB_Baud->activated(entry);
+         },
          [&] { driver.FT_SetBaudRate(current, (toggle ^= 1) ? 9600 : 115200); }},
         {"bit mode", keepRecordSmall, keepRecordSmall, [&] { form.BUT_BitMode->click(); },
          [&] { driver.FT_SetBitMode(current, 0x81, 1); }},
