@@ -25,3 +25,8 @@ if(LIBFTDI1_FOUND AND LIBUSB1_FOUND)
 else()
     message(STATUS "libftdi backend: not built (pkg-config libftdi1 and libusb-1.0 needed)")
 endif()
+
+# The udev rule that lets desktop users open the modules.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    install(FILES packaging/udev/60-orvant-panel.rules DESTINATION lib/udev/rules.d)
+endif()
