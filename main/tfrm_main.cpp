@@ -1,5 +1,6 @@
 #include "tfrm_main.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QPalette>
 #include <QRadioButton>
@@ -55,7 +56,11 @@ TRadioGroup *TFRM_Main::outputGroup(const QString &caption) {
 void TFRM_Main::setUpWindow() {
     setObjectName(QStringLiteral("FRM_Main"));
     setWindowTitle(QStringLiteral("ORVANT-Testprogramm - Morlanik"));
-    setWindowIcon(QIcon(QStringLiteral(":/orvant-panel/orvant-panel-32.png")));
+    // The application's icon when it has one: decoding the picture once is enough.
+    const QIcon applicationIcon = QApplication::windowIcon();
+    setWindowIcon(applicationIcon.isNull()
+                      ? QIcon(QStringLiteral(":/orvant-panel/orvant-panel-32.png"))
+                      : applicationIcon);
     setFont(windowFont());
     resize(ClientSize);
     move(WindowPosition);

@@ -98,7 +98,7 @@ int main(int argc, char **argv) {
         if (step.minimum >= 0 && transfers.size() > step.minimum)
             excess += int(transfers.size()) - step.minimum;
     }
-    std::printf("window: %s, %s, %s\n", qPrintable(form.ED_count->text()),
+    std::printf("in the window: %s, %s, %s\n", qPrintable(form.ED_count->text()),
                 qPrintable(form.ED_state->text()), qPrintable(form.PAN_Baud->caption()));
     std::printf("usb-traffic: %d transfers above the minimum over eight operations (target 0)\n",
                 excess);
