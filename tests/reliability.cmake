@@ -21,3 +21,24 @@ if(ORVANT_SANITIZE)
 endif()
 # 10,000 sequences take about two and a half minutes on one core.
 set_tests_properties(tst_modelsequences PROPERTIES TIMEOUT 1200)
+
+# Resource counts of the test process, for endurance checks.
+add_library(orvant_processresources STATIC
+    reliability/processresources.h reliability/processresources.cpp)
+target_include_directories(orvant_processresources PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(orvant_processresources PUBLIC Qt6::Core orvant_flags)
+
+# The simulated backend under failures, unplugging and many open/close cycles.
+orvant_add_test(tst_panelfaults tst_panelfaults.cpp)
+target_link_libraries(tst_panelfaults PRIVATE orvant_processresources)
+
+# Endurance tests measure resident memory. AddressSanitizer keeps freed blocks in a
+# quarantine of up to 256 MB, which would read as growth; these tests run without it, on top
+# of whatever ASAN_OPTIONS the run sets. Use after free is still caught by all other tests.
+function(orvant_measure_memory test)
+    if(ORVANT_SANITIZE)
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+            "ASAN_OPTIONS=string_append::quarantine_size_mb=0:thread_local_quarantine_size_kb=0")
+    endif()
+endfunction()
+orvant_measure_memory(tst_panelfaults)

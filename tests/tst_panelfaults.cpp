@@ -1,0 +1,276 @@
+// The panel on the simulated backend when calls fail, when the module is pulled out before
+// or after an operation, and over many open/close cycles: the window names every failure and
+// every success truthfully and the process neither crashes nor grows.
+
+#include "reliability/processresources.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+enum class Operation { Search, Open, Rate, Mode, AllHigh, AllLow, SetOutputs, Close };
+
+// Chooses every direction ("E" for D0 and D7, "A" for the rest) and output D1, so that
+// programming the mode and setting the outputs reach the driver.
+void prepareLines(TFRM_Main &f) {
+    for (TRadioGroup *group : {f.RG_D1, f.RG_D2, f.RG_D3, f.RG_D4, f.RG_D5, f.RG_D6})
+        chooseItem(group, 1);
+    chooseItem(f.RG_D0, 0);
+    chooseItem(f.RG_D7, 0);
+    chooseItem(f.RG2_D1, 0);
+}
+
+void perform(TFRM_Main &f, Operation operation) {
+    switch (operation) {
+    case Operation::Search:
+        click(f.but_search);
+        break;
+    case Operation::Open:
+        click(f.but_open);
+        break;
+    case Operation::Rate:
+        chooseFromList(f.CB_Baud, u"9600"_qs);
+        break;
+    case Operation::Mode:
+        click(f.BUT_BitMode);
+        break;
+    case Operation::AllHigh:
+        click(f.BUTT_ALL1);
+        break;
+    case Operation::AllLow:
+        click(f.BUT_ALL0);
+        break;
+    case Operation::SetOutputs:
+        click(f.BUT_Setbit);
+        // Chosen again for the next time.
+        chooseItem(f.RG2_D1, 0);
+        break;
+    case Operation::Close:
+        click(f.BUT_discon);
+        break;
+    }
+}
+
+// Every text that an operation can write.
+QString reports(const TFRM_Main &f) {
+    return QStringList{f.ED_count->text(), f.ED_state->text(), f.PAN_Baud->caption(),
+                       f.BUT_BitMode->text()}
+        .join(u" | "_qs);
+}
+
+} // namespace
+
+class tst_PanelFaults : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void everyCallFailing_data();
+    void everyCallFailing();
+    void unplugBeforeAndAfter_data();
+    void unplugBeforeAndAfter();
+    void openCloseCycles();
+};
+
+void tst_PanelFaults::initTestCase() {
+    setUpTestApplication();
+}
+
+void tst_PanelFaults::everyCallFailing_data() {
+    QTest::addColumn<FT_STATUS>("status");
+    const std::pair<const char *, FT_STATUS> statuses[] = {
+        {"invalid handle", FT_INVALID_HANDLE},
+        {"device not found", FT_DEVICE_NOT_FOUND},
+        {"device not opened", FT_DEVICE_NOT_OPENED},
+        {"I/O error", FT_IO_ERROR},
+        {"insufficient resources", FT_INSUFFICIENT_RESOURCES},
+        {"invalid parameter", FT_INVALID_PARAMETER},
+        {"invalid baud rate", FT_INVALID_BAUD_RATE},
+        {"not supported", FT_NOT_SUPPORTED},
+        {"other error", FT_OTHER_ERROR},
+    };
+    for (const auto &[name, status] : statuses)
+        QTest::newRow(name) << status;
+}
+
+void tst_PanelFaults::everyCallFailing() {
+    // The module was opened; from then on every function fails with the same status.
+    QFETCH(FT_STATUS, status);
+    PanelFixture panel;
+    TFRM_Main &f = *panel.form;
+    click(f.but_search);
+    click(f.but_open);
+    prepareLines(f);
+    panel.driver.clearCalls();
+    for (DriverFunction function :
+         {DriverFunction::ListDevices, DriverFunction::Open, DriverFunction::SetBaudRate,
+          DriverFunction::SetBitMode, DriverFunction::Write, DriverFunction::Close})
+        panel.driver.injectFault(function, status, SimulatedDriver::Persistence::UntilCleared);
+
+    perform(f, Operation::Search);
+    perform(f, Operation::Rate);
+    perform(f, Operation::Mode);
+    const QString failed = reports(f);
+    QCOMPARE(failed, u"Fehler | geöffnet | Fehler | Fehler!"_qs);
+    // Writes and closing say nothing, failed or not.
+    for (Operation silent :
+         {Operation::AllHigh, Operation::AllLow, Operation::SetOutputs, Operation::Close}) {
+        perform(f, silent);
+        QCOMPARE(reports(f), failed);
+    }
+    perform(f, Operation::Open);
+    QCOMPARE(reports(f), u"Fehler | geschlossen | Fehler | Fehler!"_qs);
+
+    const QString s = QString::number(status);
+    QCOMPARE(panel.callLines(),
+             QStringList({u"FT_ListDevices(arg2=null, flags=0x80000000) -> "_qs + s,
+                          u"FT_SetBaudRate(handle=0x1, baud=9600) -> "_qs + s,
+                          u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> "_qs + s,
+                          u"FT_Write(handle=0x1, data=[ff], length=1) -> "_qs + s,
+                          u"FT_Write(handle=0x1, data=[00], length=1) -> "_qs + s,
+                          u"FT_Write(handle=0x1, data=[02], length=1) -> "_qs + s,
+                          u"FT_Close(handle=0x1) -> "_qs + s, u"FT_Open(device=0) -> "_qs + s}));
+    QVERIFY(f.isVisible());
+}
+
+void tst_PanelFaults::unplugBeforeAndAfter_data() {
+    // Each operation once with the module in, once after it was pulled out, once after it
+    // was plugged back in (the old handle is dead then) and once after opening it again.
+    // shown: what the window reports after each of the four.
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("calls");
+    const QString opened = u"Anzahl | geöffnet |  | Konfiguration programmieren"_qs;
+    QTest::newRow("suchen") << Operation::Search
+                            << QStringList{u"1 | geöffnet |  | Konfiguration programmieren"_qs,
+                                           u"0 | geöffnet |  | Konfiguration programmieren"_qs,
+                                           u"1 | geöffnet |  | Konfiguration programmieren"_qs,
+                                           u"1 | geöffnet |  | Konfiguration programmieren"_qs}
+                            << QStringList{
+                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_qs,
+                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=0"_qs,
+                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_qs,
+                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_qs};
+    // Opening the open module again fails; pulled out, there is none to open.
+    QTest::newRow("öffnen")
+        << Operation::Open
+        << QStringList{u"Anzahl | geschlossen |  | Konfiguration programmieren"_qs,
+                       u"Anzahl | geschlossen |  | Konfiguration programmieren"_qs,
+                       u"Anzahl | geöffnet |  | Konfiguration programmieren"_qs,
+                       u"Anzahl | geschlossen |  | Konfiguration programmieren"_qs}
+        << QStringList{u"FT_Open(device=0) -> 3"_qs, u"FT_Open(device=0) -> 2"_qs,
+                       u"FT_Open(device=0) -> 0, handle=0x2"_qs, u"FT_Open(device=0) -> 3"_qs};
+    QTest::newRow("Baudrate")
+        << Operation::Rate
+        << QStringList{u"Anzahl | geöffnet | 9600 | Konfiguration programmieren"_qs,
+                       u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_qs,
+                       u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_qs,
+                       u"Anzahl | geöffnet | 9600 | Konfiguration programmieren"_qs}
+        << QStringList{u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0"_qs,
+                       u"FT_SetBaudRate(handle=0x1, baud=9600) -> 4"_qs,
+                       u"FT_SetBaudRate(handle=0x1, baud=9600) -> 1"_qs,
+                       u"FT_SetBaudRate(handle=0x2, baud=9600) -> 0"_qs};
+    QTest::newRow("Konfiguration")
+        << Operation::Mode
+        << QStringList{u"Anzahl | geöffnet |  | Mode gesetzt"_qs,
+                       u"Anzahl | geöffnet |  | Fehler!"_qs, u"Anzahl | geöffnet |  | Fehler!"_qs,
+                       u"Anzahl | geöffnet |  | Mode gesetzt"_qs}
+        << QStringList{u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0"_qs,
+                       u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 4"_qs,
+                       u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 1"_qs,
+                       u"FT_SetBitMode(handle=0x2, mask=0x81, mode=1) -> 0"_qs};
+    const auto writes = [](const char *data) {
+        const QString bytes = QString::fromLatin1(data);
+        return QStringList{
+            QStringLiteral("FT_Write(handle=0x1, data=[%1], length=1) -> 0, written=1").arg(bytes),
+            QStringLiteral("FT_Write(handle=0x1, data=[%1], length=1) -> 4").arg(bytes),
+            QStringLiteral("FT_Write(handle=0x1, data=[%1], length=1) -> 1").arg(bytes),
+            QStringLiteral("FT_Write(handle=0x2, data=[%1], length=1) -> 0, written=1").arg(bytes)};
+    };
+    const QStringList silent{opened, opened, opened, opened};
+    QTest::newRow("alle auf 1") << Operation::AllHigh << silent << writes("ff");
+    QTest::newRow("alle auf 0") << Operation::AllLow << silent << writes("00");
+    QTest::newRow("Setzen") << Operation::SetOutputs << silent << writes("02");
+    // A pulled module's handle is still released; closed, it is unknown.
+    QTest::newRow("Trennen") << Operation::Close << silent
+                             << QStringList{u"FT_Close(handle=0x1) -> 0"_qs,
+                                            u"FT_Close(handle=0x1) -> 1"_qs,
+                                            u"FT_Close(handle=0x1) -> 1"_qs,
+                                            u"FT_Close(handle=0x2) -> 0"_qs};
+}
+
+void tst_PanelFaults::unplugBeforeAndAfter() {
+    QFETCH(Operation, operation);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, calls);
+    PanelFixture panel;
+    TFRM_Main &f = *panel.form;
+    click(f.but_open);
+    prepareLines(f);
+    QStringList seen;
+    QStringList made;
+    const auto step = [&] {
+        panel.driver.clearCalls();
+        perform(f, operation);
+        seen.append(reports(f));
+        made.append(panel.callLines());
+    };
+    step();
+    panel.driver.unplug(0);
+    step();
+    panel.driver.replug(0);
+    step();
+    if (operation != Operation::Open) {
+        click(f.but_open);
+        QCOMPARE(f.ED_state->text(), u"geöffnet"_qs);
+    }
+    step();
+    QCOMPARE(seen, shown);
+    QCOMPARE(made, calls);
+}
+
+void tst_PanelFaults::openCloseCycles() {
+    // Opening and closing over and over holds no descriptors and no memory.
+    constexpr int Cycles = 10000;
+    constexpr int WarmUp = 200;
+    // Allocator slack. Under AddressSanitizer the test runs without its quarantine of freed
+    // blocks (see reliability.cmake), which would otherwise grow to hundreds of megabytes.
+    constexpr std::int64_t Tolerance = std::int64_t(1) << 20;
+    PanelFixture panel;
+    TFRM_Main &f = *panel.form;
+    const auto cycle = [&](int index) {
+        click(f.but_open);
+        click(f.BUT_discon);
+        const std::vector<DriverCall> &calls = panel.driver.calls();
+        if (calls.size() != 2 || calls[0].status != FT_OK || calls[1].status != FT_OK ||
+            f.ED_state->text() != u"geöffnet"_qs)
+            return QStringLiteral("cycle %1: %2, window shows %3")
+                .arg(index)
+                .arg(panel.callLines().join(u"; "_qs), f.ED_state->text());
+        panel.driver.clearCalls();
+        return QString();
+    };
+    for (int index = 0; index < WarmUp; ++index)
+        QCOMPARE(cycle(index), QString());
+    const ProcessResources before = ProcessResources::now();
+    for (int index = 0; index < Cycles; ++index) {
+        const QString trouble = cycle(index);
+        if (!trouble.isEmpty())
+            QFAIL(qPrintable(trouble));
+    }
+    const ProcessResources after = ProcessResources::now();
+    QCOMPARE(after.openFileDescriptors, before.openFileDescriptors);
+    QVERIFY2(after.residentBytes - before.residentBytes <= Tolerance,
+             qPrintable(QStringLiteral("resident memory grew from %1 to %2 bytes")
+                            .arg(before.residentBytes)
+                            .arg(after.residentBytes)));
+    qInfo("resident %lld -> %lld bytes, %d descriptors",
+          static_cast<long long>(before.residentBytes), static_cast<long long>(after.residentBytes),
+          after.openFileDescriptors);
+}
+
+QTEST_MAIN(tst_PanelFaults)
+#include "tst_panelfaults.moc"
