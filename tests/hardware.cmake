@@ -16,15 +16,12 @@ add_dependencies(tst_d2xxdriver fake_ftd2xx fake_ftd2xx_without_write)
 
 # libftdi1 and libusb against an FT232R emulated with umockdev. The test runs under
 # umockdev-wrapper, which preloads the library that redirects /sys and /dev to the testbed.
-find_package(PkgConfig)
-if(PkgConfig_FOUND)
-    pkg_check_modules(UMOCKDEV IMPORTED_TARGET umockdev-1.0)
-endif()
+include(emulatedusb.cmake)
 find_program(UMOCKDEV_WRAPPER umockdev-wrapper)
-if(TARGET PkgConfig::LIBFTDI1 AND UMOCKDEV_FOUND AND UMOCKDEV_WRAPPER)
+if(TARGET PkgConfig::LIBFTDI1 AND TARGET orvant_emulatedft232r AND UMOCKDEV_WRAPPER)
     # As orvant_add_test(), but started through the wrapper.
-    add_executable(tst_libftdidriver tst_libftdidriver.cpp emulatedft232r.h emulatedft232r.cpp)
-    target_link_libraries(tst_libftdidriver PRIVATE orvant_testsupport PkgConfig::UMOCKDEV)
+    add_executable(tst_libftdidriver tst_libftdidriver.cpp)
+    target_link_libraries(tst_libftdidriver PRIVATE orvant_testsupport orvant_emulatedft232r)
     add_test(NAME tst_libftdidriver
         COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:tst_libftdidriver>)
     set_tests_properties(tst_libftdidriver PROPERTIES

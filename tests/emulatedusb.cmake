@@ -1,0 +1,15 @@
+# The FT232R emulated with umockdev, as a library for the tests and the USB benchmark.
+# Defines orvant_emulatedft232r when umockdev is there.
+if(NOT TARGET orvant_emulatedft232r)
+    find_package(PkgConfig)
+    if(PkgConfig_FOUND)
+        pkg_check_modules(UMOCKDEV IMPORTED_TARGET umockdev-1.0)
+    endif()
+    if(UMOCKDEV_FOUND)
+        add_library(orvant_emulatedft232r STATIC
+            ${CMAKE_CURRENT_LIST_DIR}/emulatedft232r.h
+            ${CMAKE_CURRENT_LIST_DIR}/emulatedft232r.cpp)
+        target_link_libraries(orvant_emulatedft232r PUBLIC Qt6::Core PkgConfig::UMOCKDEV
+                                                           orvant_flags)
+    endif()
+endif()
