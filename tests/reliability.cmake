@@ -22,15 +22,17 @@ endif()
 # 10,000 sequences take about two and a half minutes on one core.
 set_tests_properties(tst_modelsequences PROPERTIES TIMEOUT 1200)
 
-# Resource counts of the test process, for endurance checks.
-add_library(orvant_processresources STATIC
+# The operations as fault tests start them, and resource counts of the test process for
+# endurance checks.
+add_library(orvant_reliability STATIC
+    reliability/paneloperations.h reliability/paneloperations.cpp
     reliability/processresources.h reliability/processresources.cpp)
-target_include_directories(orvant_processresources PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(orvant_processresources PUBLIC Qt6::Core orvant_flags)
+target_include_directories(orvant_reliability PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(orvant_reliability PUBLIC orvant_testsupport)
 
 # The simulated backend under failures, unplugging and many open/close cycles.
 orvant_add_test(tst_panelfaults tst_panelfaults.cpp)
-target_link_libraries(tst_panelfaults PRIVATE orvant_processresources)
+target_link_libraries(tst_panelfaults PRIVATE orvant_reliability)
 
 # Endurance tests measure resident memory. AddressSanitizer keeps freed blocks in a
 # quarantine of up to 256 MB, which would read as growth; these tests run without it, on top
@@ -42,3 +44,15 @@ function(orvant_measure_memory test)
     endif()
 endfunction()
 orvant_measure_memory(tst_panelfaults)
+
+# The vendor-library backend driven by the panel, on the fakes of the library that
+# hardware.cmake builds for the backend's own tests.
+if(TARGET fake_ftd2xx AND TARGET fake_ftd2xx_without_write)
+    orvant_add_test(tst_d2xxfaults tst_d2xxfaults.cpp fakeftd2xx/fakeftd2xx.h)
+    target_link_libraries(tst_d2xxfaults PRIVATE orvant_reliability)
+    target_compile_definitions(tst_d2xxfaults PRIVATE
+        FAKE_D2XX_LIBRARY="$<TARGET_FILE:fake_ftd2xx>"
+        FAKE_D2XX_LIBRARY_WITHOUT_WRITE="$<TARGET_FILE:fake_ftd2xx_without_write>")
+    add_dependencies(tst_d2xxfaults fake_ftd2xx fake_ftd2xx_without_write)
+    orvant_measure_memory(tst_d2xxfaults)
+endif()

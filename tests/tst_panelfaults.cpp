@@ -2,6 +2,7 @@
 // or after an operation, and over many open/close cycles: the window names every failure and
 // every success truthfully and the process neither crashes nor grows.
 
+#include "reliability/paneloperations.h"
 #include "reliability/processresources.h"
 #include "testsupport.h"
 
@@ -9,59 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-namespace {
-
-enum class Operation { Search, Open, Rate, Mode, AllHigh, AllLow, SetOutputs, Close };
-
-// Chooses every direction ("E" for D0 and D7, "A" for the rest) and output D1, so that
-// programming the mode and setting the outputs reach the driver.
-void prepareLines(TFRM_Main &f) {
-    for (TRadioGroup *group : {f.RG_D1, f.RG_D2, f.RG_D3, f.RG_D4, f.RG_D5, f.RG_D6})
-        chooseItem(group, 1);
-    chooseItem(f.RG_D0, 0);
-    chooseItem(f.RG_D7, 0);
-    chooseItem(f.RG2_D1, 0);
-}
-
-void perform(TFRM_Main &f, Operation operation) {
-    switch (operation) {
-    case Operation::Search:
-        click(f.but_search);
-        break;
-    case Operation::Open:
-        click(f.but_open);
-        break;
-    case Operation::Rate:
-        chooseFromList(f.CB_Baud, u"9600"_qs);
-        break;
-    case Operation::Mode:
-        click(f.BUT_BitMode);
-        break;
-    case Operation::AllHigh:
-        click(f.BUTT_ALL1);
-        break;
-    case Operation::AllLow:
-        click(f.BUT_ALL0);
-        break;
-    case Operation::SetOutputs:
-        click(f.BUT_Setbit);
-        // Chosen again for the next time.
-        chooseItem(f.RG2_D1, 0);
-        break;
-    case Operation::Close:
-        click(f.BUT_discon);
-        break;
-    }
-}
-
-// Every text that an operation can write.
-QString reports(const TFRM_Main &f) {
-    return QStringList{f.ED_count->text(), f.ED_state->text(), f.PAN_Baud->caption(),
-                       f.BUT_BitMode->text()}
-        .join(u" | "_qs);
-}
-
-} // namespace
+using Operation = PanelOperation;
 
 class tst_PanelFaults : public QObject {
     Q_OBJECT
