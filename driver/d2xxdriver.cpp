@@ -22,6 +22,15 @@ D2xxDriver::D2xxDriver(const QString &library)
     m_loaded = load();
 }
 
+D2xxDriver::~D2xxDriver() {
+    // The window never closes what it opened last when the program ends; the library would
+    // keep the module and the memory behind its handle.
+    if (m_loaded) {
+        for (FT_HANDLE handle : m_handles.all())
+            m_close(handle);
+    }
+}
+
 bool D2xxDriver::load() {
     if (!m_library.load()) {
         reportDriverProblem(

@@ -17,6 +17,8 @@ class D2xxDriver final : public Driver {
 public:
     // library: a file name or path as QLibrary takes it; by default the vendor's "ftd2xx".
     explicit D2xxDriver(const QString &library = QString());
+    // Closes the handles still open, so that the library releases its modules.
+    ~D2xxDriver() override;
 
     FT_STATUS FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) override;
     FT_STATUS FT_Open(int deviceNumber, FT_HANDLE *handle) override;

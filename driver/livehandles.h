@@ -12,6 +12,7 @@ public:
     void remove(FT_HANDLE handle) { m_handles.erase(handle); }
     bool contains(FT_HANDLE handle) const { return handle && m_handles.contains(handle); }
     bool isEmpty() const { return m_handles.empty(); }
+    const std::set<FT_HANDLE> &all() const { return m_handles; }
 
 private:
     std::set<FT_HANDLE> m_handles;
