@@ -56,3 +56,21 @@ if(TARGET fake_ftd2xx AND TARGET fake_ftd2xx_without_write)
     add_dependencies(tst_d2xxfaults fake_ftd2xx fake_ftd2xx_without_write)
     orvant_measure_memory(tst_d2xxfaults)
 endif()
+
+# The libftdi backend driven by the panel, on the emulated FT232R of the backend's own test
+# and, like that test, started through umockdev-wrapper.
+if(TARGET tst_libftdidriver)
+    add_executable(tst_libftdifaults tst_libftdifaults.cpp emulatedft232r.h emulatedft232r.cpp
+        reliability/contextcounter.h reliability/contextcounter.cpp)
+    target_link_libraries(tst_libftdifaults PRIVATE orvant_reliability PkgConfig::UMOCKDEV
+        PkgConfig::LIBFTDI1 PkgConfig::LIBUSB1 ${CMAKE_DL_LIBS})
+    add_test(NAME tst_libftdifaults
+        COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:tst_libftdifaults>)
+    # The preload is not the first library, so AddressSanitizer must not insist on that; the
+    # options of the run are kept.
+    set_tests_properties(tst_libftdifaults PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::verify_asan_link_order=0"
+        TIMEOUT 600)
+    orvant_measure_memory(tst_libftdifaults)
+endif()
