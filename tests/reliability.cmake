@@ -59,10 +59,10 @@ endif()
 
 # The libftdi backend driven by the panel, on the emulated FT232R of the backend's own test
 # and, like that test, started through umockdev-wrapper.
-if(TARGET tst_libftdidriver)
-    add_executable(tst_libftdifaults tst_libftdifaults.cpp emulatedft232r.h emulatedft232r.cpp
+if(TARGET tst_libftdidriver AND TARGET orvant_emulatedft232r)
+    add_executable(tst_libftdifaults tst_libftdifaults.cpp
         reliability/contextcounter.h reliability/contextcounter.cpp)
-    target_link_libraries(tst_libftdifaults PRIVATE orvant_reliability PkgConfig::UMOCKDEV
+    target_link_libraries(tst_libftdifaults PRIVATE orvant_reliability orvant_emulatedft232r
         PkgConfig::LIBFTDI1 PkgConfig::LIBUSB1 ${CMAKE_DL_LIBS})
     add_test(NAME tst_libftdifaults
         COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:tst_libftdifaults>)
