@@ -145,6 +145,12 @@ int main(int argc, char **argv) {
         }
         QApplication::processEvents();
     }
+    // Most of a list choice is the box's own work: showing the chosen entry in its edit field.
+    const double boxOnly = medianNs(iterations, keepRecordSmall,
+                                    [&] { form.CB_Baud->setCurrentIndex((toggle ^= 1) ? 5 : 10); });
+    std::printf("%-14s %14.0f   (the box showing the chosen entry, Qt's own part of "
+                "\"baud rate\")\n",
+                "", boxOnly);
     std::printf("operation-overhead: %.2f us, worst of eight (%s) (target <= 5 us)\n",
                 worst / 1000.0, worstName);
     return 0;
