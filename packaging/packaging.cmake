@@ -38,9 +38,10 @@ an FTDI chip in asynchronous bit-bang mode: count and open the modules, choose
 a baud rate, make each line an input or an output, and set the outputs.
 The window speaks German. Started with --driver simulated it works without
 hardware and shows the simulated module in a second window.")
-# The run-time libraries come from dpkg-shlibdeps; the window's font falls back to
-# Liberation Sans, which no library pulls in.
+# The run-time libraries come from dpkg-shlibdeps. Named by hand: the window's font falls
+# back to Liberation Sans, which no library pulls in, and Qt's platform plugins (X11,
+# Wayland), which Qt's own packages only recommend.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-qpa-plugins")
 
 include(CPack)

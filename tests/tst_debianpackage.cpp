@@ -107,8 +107,10 @@ void tst_DebianPackage::dependencies_data() {
     // Only in a build whose libftdi backend is linked.
     QTest::newRow("libftdi") << u"libftdi1-2"_qs << u"libftdi1.so"_qs;
     QTest::newRow("libusb") << u"libusb-1.0-0"_qs << u"libusb-1.0.so"_qs;
-    // Named by hand: the window's font falls back to Liberation Sans.
+    // Named by hand: the window's font falls back to Liberation Sans, and the platform
+    // plugins that show the window are only recommended by Qt's packages.
     QTest::newRow("font") << u"fonts-liberation2"_qs << QString();
+    QTest::newRow("platform plugins") << u"qt6-qpa-plugins"_qs << QString();
 }
 
 void tst_DebianPackage::dependencies() {
