@@ -162,25 +162,7 @@ void tst_D2xxFaults::everyCallFailing() {
 }
 
 void tst_D2xxFaults::modulePulledOut_data() {
-    QTest::addColumn<PanelOperation>("operation");
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("after");
-    const QString opened = u"Anzahl | geöffnet |  | Konfiguration programmieren"_qs;
-    QTest::newRow("suchen") << PanelOperation::Search
-                            << u"1 | geöffnet |  | Konfiguration programmieren"_qs
-                            << u"0 | geöffnet |  | Konfiguration programmieren"_qs;
-    QTest::newRow("öffnen") << PanelOperation::Open << opened
-                            << u"Anzahl | geschlossen |  | Konfiguration programmieren"_qs;
-    QTest::newRow("Baudrate") << PanelOperation::Rate
-                              << u"Anzahl | geöffnet | 9600 | Konfiguration programmieren"_qs
-                              << u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_qs;
-    QTest::newRow("Konfiguration")
-        << PanelOperation::Mode << u"Anzahl | geöffnet |  | Mode gesetzt"_qs
-        << u"Anzahl | geöffnet |  | Fehler!"_qs;
-    QTest::newRow("alle auf 1") << PanelOperation::AllHigh << opened << opened;
-    QTest::newRow("alle auf 0") << PanelOperation::AllLow << opened << opened;
-    QTest::newRow("Setzen") << PanelOperation::SetOutputs << opened << opened;
-    QTest::newRow("Trennen") << PanelOperation::Close << opened << opened;
+    addPulledOutRows();
 }
 
 void tst_D2xxFaults::modulePulledOut() {
@@ -224,20 +206,11 @@ void tst_D2xxFaults::openCloseCycles() {
                 .arg(m_state->callCount);
         return QString();
     };
-    for (int index = 0; index < WarmUp; ++index)
-        QCOMPARE(cycle(index), QString());
-    const ProcessResources before = ProcessResources::now();
-    for (int index = 0; index < Cycles; ++index) {
-        const QString trouble = cycle(index);
-        if (!trouble.isEmpty())
-            QFAIL(qPrintable(trouble));
-    }
-    const ProcessResources after = ProcessResources::now();
-    QCOMPARE(after.openFileDescriptors, before.openFileDescriptors);
-    QVERIFY2(after.residentBytes - before.residentBytes <= Tolerance,
-             qPrintable(QStringLiteral("resident memory grew from %1 to %2 bytes")
-                            .arg(before.residentBytes)
-                            .arg(after.residentBytes)));
+    const CycleRun run = runCycles(WarmUp, Cycles, cycle);
+    QVERIFY2(run.trouble.isEmpty(), qPrintable(run.trouble));
+    QCOMPARE(run.after.openFileDescriptors, run.before.openFileDescriptors);
+    const QString grown = memoryGrowthBeyond(run, Tolerance);
+    QVERIFY2(grown.isEmpty(), qPrintable(grown));
 }
 
 void tst_D2xxFaults::endWithModuleOpen_data() {

@@ -145,24 +145,7 @@ void tst_LibftdiFaults::failingCall() {
 }
 
 void tst_LibftdiFaults::modulePulledOut_data() {
-    QTest::addColumn<PanelOperation>("operation");
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("after");
-    QTest::newRow("suchen") << PanelOperation::Search
-                            << u"1 | geöffnet |  | Konfiguration programmieren"_qs
-                            << u"0 | geöffnet |  | Konfiguration programmieren"_qs;
-    QTest::newRow("öffnen") << PanelOperation::Open << Opened
-                            << u"Anzahl | geschlossen |  | Konfiguration programmieren"_qs;
-    QTest::newRow("Baudrate") << PanelOperation::Rate
-                              << u"Anzahl | geöffnet | 9600 | Konfiguration programmieren"_qs
-                              << u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_qs;
-    QTest::newRow("Konfiguration")
-        << PanelOperation::Mode << u"Anzahl | geöffnet |  | Mode gesetzt"_qs
-        << u"Anzahl | geöffnet |  | Fehler!"_qs;
-    QTest::newRow("alle auf 1") << PanelOperation::AllHigh << Opened << Opened;
-    QTest::newRow("alle auf 0") << PanelOperation::AllLow << Opened << Opened;
-    QTest::newRow("Setzen") << PanelOperation::SetOutputs << Opened << Opened;
-    QTest::newRow("Trennen") << PanelOperation::Close << Opened << Opened;
+    addPulledOutRows();
 }
 
 void tst_LibftdiFaults::modulePulledOut() {
@@ -211,15 +194,8 @@ void tst_LibftdiFaults::openCloseCycles() {
                 .arg(liveLibusbContexts());
         return QString();
     };
-    for (int index = 0; index < WarmUp; ++index)
-        QCOMPARE(cycle(index), QString());
-    const ProcessResources before = ProcessResources::now();
-    for (int index = 0; index < Cycles; ++index) {
-        const QString trouble = cycle(index);
-        if (!trouble.isEmpty())
-            QFAIL(qPrintable(trouble));
-    }
-    const ProcessResources after = ProcessResources::now();
+    const CycleRun run = runCycles(WarmUp, Cycles, cycle);
+    QVERIFY2(run.trouble.isEmpty(), qPrintable(run.trouble));
     // The emulation keeps every request about the kernel's driver and every change of its
     // binding, four short strings a cycle that clearLog() does not drop; allow for them.
     const qsizetype logged = m_device->driverEvents().size() + m_device->driverRequests().size();
@@ -234,17 +210,13 @@ void tst_LibftdiFaults::openCloseCycles() {
     // The emulation's own sockets and the preload's files come and go by one or two; a
     // descriptor lost per cycle would be thousands.
     constexpr int DescriptorSlack = 4;
-    QVERIFY2(after.openFileDescriptors <= before.openFileDescriptors + DescriptorSlack,
+    QVERIFY2(run.after.openFileDescriptors <= run.before.openFileDescriptors + DescriptorSlack,
              qPrintable(QStringLiteral("open descriptors grew from %1 to %2")
-                            .arg(before.openFileDescriptors)
-                            .arg(after.openFileDescriptors)));
-    QVERIFY2(after.residentBytes - before.residentBytes <= Tolerance + logAllowance,
-             qPrintable(QStringLiteral("resident memory grew from %1 to %2 bytes")
-                            .arg(before.residentBytes)
-                            .arg(after.residentBytes)));
-    qInfo("resident %lld -> %lld bytes, %d descriptors",
-          static_cast<long long>(before.residentBytes), static_cast<long long>(after.residentBytes),
-          after.openFileDescriptors);
+                            .arg(run.before.openFileDescriptors)
+                            .arg(run.after.openFileDescriptors)));
+    const QString grown = memoryGrowthBeyond(run, Tolerance + logAllowance);
+    QVERIFY2(grown.isEmpty(), qPrintable(grown));
+    reportResources(run);
 }
 
 QTEST_MAIN(tst_LibftdiFaults)

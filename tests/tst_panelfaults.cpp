@@ -202,23 +202,12 @@ void tst_PanelFaults::openCloseCycles() {
         panel.driver.clearCalls();
         return QString();
     };
-    for (int index = 0; index < WarmUp; ++index)
-        QCOMPARE(cycle(index), QString());
-    const ProcessResources before = ProcessResources::now();
-    for (int index = 0; index < Cycles; ++index) {
-        const QString trouble = cycle(index);
-        if (!trouble.isEmpty())
-            QFAIL(qPrintable(trouble));
-    }
-    const ProcessResources after = ProcessResources::now();
-    QCOMPARE(after.openFileDescriptors, before.openFileDescriptors);
-    QVERIFY2(after.residentBytes - before.residentBytes <= Tolerance,
-             qPrintable(QStringLiteral("resident memory grew from %1 to %2 bytes")
-                            .arg(before.residentBytes)
-                            .arg(after.residentBytes)));
-    qInfo("resident %lld -> %lld bytes, %d descriptors",
-          static_cast<long long>(before.residentBytes), static_cast<long long>(after.residentBytes),
-          after.openFileDescriptors);
+    const CycleRun run = runCycles(WarmUp, Cycles, cycle);
+    QVERIFY2(run.trouble.isEmpty(), qPrintable(run.trouble));
+    QCOMPARE(run.after.openFileDescriptors, run.before.openFileDescriptors);
+    const QString grown = memoryGrowthBeyond(run, Tolerance);
+    QVERIFY2(grown.isEmpty(), qPrintable(grown));
+    reportResources(run);
 }
 
 QTEST_MAIN(tst_PanelFaults)

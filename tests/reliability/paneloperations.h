@@ -17,3 +17,8 @@ void perform(TFRM_Main &form, PanelOperation operation);
 
 // Every text that an operation can write: count | state | rate caption | mode button.
 QString reports(const TFRM_Main &form);
+
+// Columns operation, before and after, and a row per operation: what reports() shows after the
+// operation with the module plugged in (opened first, where the operation is not the open),
+// and after the same operation once the module has been pulled out.
+void addPulledOutRows();

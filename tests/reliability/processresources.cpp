@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtGlobal>
 
 #include <unistd.h>
 
@@ -18,4 +19,29 @@ ProcessResources ProcessResources::now() {
             resources.residentBytes = fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE);
     }
     return resources;
+}
+
+CycleRun runCycles(int warmUp, int cycles, const std::function<QString(int)> &cycle) {
+    CycleRun run;
+    for (int index = 0; index < warmUp && run.trouble.isEmpty(); ++index)
+        run.trouble = cycle(index);
+    run.before = ProcessResources::now();
+    for (int index = 0; index < cycles && run.trouble.isEmpty(); ++index)
+        run.trouble = cycle(index);
+    run.after = ProcessResources::now();
+    return run;
+}
+
+QString memoryGrowthBeyond(const CycleRun &run, std::int64_t tolerance) {
+    if (run.after.residentBytes - run.before.residentBytes <= tolerance)
+        return QString();
+    return QStringLiteral("resident memory grew from %1 to %2 bytes")
+        .arg(run.before.residentBytes)
+        .arg(run.after.residentBytes);
+}
+
+void reportResources(const CycleRun &run) {
+    qInfo("resident %lld -> %lld bytes, %d descriptors",
+          static_cast<long long>(run.before.residentBytes),
+          static_cast<long long>(run.after.residentBytes), run.after.openFileDescriptors);
 }
