@@ -1,6 +1,7 @@
 #include "tradiogroup.h"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QRadioButton>
 
 namespace {
@@ -23,6 +24,7 @@ TRadioGroup::TRadioGroup(const QString &caption, const QStringList &items, QWidg
         auto *button = new QRadioButton(items.at(index), this);
         m_group->addButton(button, index);
         m_buttons.append(button);
+        button->installEventFilter(this);
     }
     arrangeItems();
 }
@@ -42,6 +44,17 @@ void TRadioGroup::setItemIndex(int index) {
         checked->setChecked(false);
         m_group->setExclusive(true);
     }
+}
+
+bool TRadioGroup::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        QAbstractButton *chosen = m_group->checkedButton();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen &&
+            chosen != watched)
+            chosen->setFocus(reason);
+    }
+    return QGroupBox::eventFilter(watched, event);
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent *event) {

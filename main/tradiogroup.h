@@ -24,6 +24,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The tab key brings the focus into the group on its chosen item, as on classic radio
+    // groups; Qt would put it on the first item whatever is chosen.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void arrangeItems();

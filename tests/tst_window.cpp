@@ -27,6 +27,7 @@ private Q_SLOTS:
     void captionsFit();
     void tabOrder();
     void tabKeyVisitsControlsInOrder();
+    void tabKeyLandsOnChosenItem();
     void closingEndsEventLoopWithoutDriverCall();
 };
 
@@ -373,6 +374,28 @@ void tst_Window::tabKeyVisitsControlsInOrder() {
     expected.removeAll(u"CB_Baud"_qs);
     expected.removeAll(u"PAN_Baud"_qs);
     QCOMPARE(visited, expected);
+}
+
+void tst_Window::tabKeyLandsOnChosenItem() {
+    // Into a group with a choice, the focus goes to the chosen item, forwards and backwards,
+    // so that the space bar does not change the choice.
+    PanelFixture panel;
+    TFRM_Main &form = *panel.form;
+    QApplication::setActiveWindow(&form);
+    chooseItem(form.RG_D6, 1);
+    form.RG_D7->itemButton(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.RG_D6->itemButton(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(form.RG_D6->itemIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.RG_D5->itemButton(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), form.RG_D6->itemButton(1));
+    // Arrow keys move the choice within the group.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(form.RG_D6->itemIndex(), 0);
+    QVERIFY(panel.driver.calls().empty());
 }
 
 void tst_Window::closingEndsEventLoopWithoutDriverCall() {
