@@ -8,7 +8,7 @@ foreach(fake fake_ftd2xx fake_ftd2xx_without_write)
 endforeach()
 target_compile_definitions(fake_ftd2xx_without_write PRIVATE FAKE_D2XX_WITHOUT_WRITE)
 
-orvant_add_test(tst_d2xxdriver tst_d2xxdriver.cpp fakeftd2xx/fakeftd2xx.h)
+orvant_add_test(tst_d2xxdriver tst_d2xxdriver.cpp fakeftd2xx/fakelibraries.h)
 target_compile_definitions(tst_d2xxdriver PRIVATE
     FAKE_D2XX_LIBRARY="$<TARGET_FILE:fake_ftd2xx>"
     FAKE_D2XX_LIBRARY_WITHOUT_WRITE="$<TARGET_FILE:fake_ftd2xx_without_write>")

@@ -5,7 +5,7 @@
 #include "testsupport.h"
 
 #include "driver/d2xxdriver.h"
-#include "fakeftd2xx/fakeftd2xx.h"
+#include "fakeftd2xx/fakelibraries.h"
 
 #include <QLibrary>
 #include <QLineEdit>
@@ -15,15 +15,6 @@
 #include <memory>
 
 namespace {
-
-const QString FakeLibrary = QStringLiteral(FAKE_D2XX_LIBRARY);
-const QString FakeLibraryWithoutWrite = QStringLiteral(FAKE_D2XX_LIBRARY_WITHOUT_WRITE);
-
-FakeD2xxState *stateOf(const QString &path) {
-    QLibrary library(path);
-    const auto function = reinterpret_cast<FakeStateFunction>(library.resolve("fake_state"));
-    return function ? function() : nullptr;
-}
 
 FT_HANDLE bogusHandle() {
     return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));

@@ -3,7 +3,7 @@
 // is the fake one of the backend's own tests.
 
 #include "driver/d2xxdriver.h"
-#include "fakeftd2xx/fakeftd2xx.h"
+#include "fakeftd2xx/fakelibraries.h"
 #include "reliability/paneloperations.h"
 #include "reliability/processresources.h"
 #include "testsupport.h"
@@ -17,15 +17,6 @@
 #include <memory>
 
 namespace {
-
-const QString FakeLibrary = QStringLiteral(FAKE_D2XX_LIBRARY);
-const QString FakeLibraryWithoutWrite = QStringLiteral(FAKE_D2XX_LIBRARY_WITHOUT_WRITE);
-
-FakeD2xxState *stateOf(const QString &path) {
-    QLibrary library(path);
-    const auto function = reinterpret_cast<FakeStateFunction>(library.resolve("fake_state"));
-    return function ? function() : nullptr;
-}
 
 void setStatus(FakeD2xxState &state, FakeD2xxFunction function, std::uint32_t status) {
     state.status[static_cast<int>(function)] = status;
