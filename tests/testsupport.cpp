@@ -21,8 +21,7 @@ void setUpTestApplication() {
 PanelFixture::PanelFixture(int modules)
     : driver(modules)
     , form(std::make_unique<TFRM_Main>(driver)) {
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    showWindow(*form);
 }
 
 PanelFixture::~PanelFixture() = default;
@@ -32,6 +31,11 @@ QStringList PanelFixture::callLines() const {
     for (const DriverCall &call : driver.calls())
         lines.append(formatDriverCall(call));
     return lines;
+}
+
+void showWindow(QWidget &window) {
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
 void click(QAbstractButton *button) {

@@ -29,6 +29,9 @@ struct PanelFixture {
     QStringList callLines() const;
 };
 
+// Shows a window and waits until it is on screen, as the user sees it before clicking.
+void showWindow(QWidget &window);
+
 // A left click in the middle of a button, as the user makes it.
 void click(QAbstractButton *button);
 // Clicks item `index` of a radio group.

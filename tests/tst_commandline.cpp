@@ -205,8 +205,7 @@ void tst_CommandLine::traceReportsEachOperation() {
     QVERIFY2(selection.backend, qPrintable(error));
     QVERIFY(selection.simulated);
     TFRM_Main form(selection.driver());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    showWindow(form);
     const QStringList lines = stderrLinesOf([&] {
         click(form.but_search);
         click(form.but_open);
@@ -231,8 +230,7 @@ void tst_CommandLine::simulatedModules() {
     QVERIFY(!selection.tracing);
     QCOMPARE(&selection.driver(), selection.backend.get());
     TFRM_Main form(selection.driver());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    showWindow(form);
     QVERIFY(stderrLinesOf([&] { click(form.but_search); }).isEmpty());
     QCOMPARE(form.ED_count->text(), u"3"_qs);
 }

@@ -242,8 +242,7 @@ void tst_D2xxDriver::unusableLibrary() {
 void tst_D2xxDriver::windowOnTheLibrary() {
     D2xxDriver driver(FakeLibrary);
     TFRM_Main form(driver);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    showWindow(form);
     click(form.but_search);
     QCOMPARE(form.ED_count->text(), u"1"_qs);
     click(form.but_open);
@@ -262,8 +261,7 @@ void tst_D2xxDriver::windowWithoutTheLibrary() {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not be loaded"_qs));
     D2xxDriver driver(u"/nonexistent/libftd2xx-missing.so"_qs);
     TFRM_Main form(driver);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    showWindow(form);
     click(form.but_search);
     QCOMPARE(form.ED_count->text(), u"Fehler"_qs);
     click(form.but_open);

@@ -44,8 +44,7 @@ struct D2xxPanel {
     explicit D2xxPanel(const QString &library)
         : driver(library)
         , form(driver) {
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        showWindow(form);
     }
 
     D2xxDriver driver;

@@ -460,8 +460,7 @@ void tst_LibftdiDriver::noPermission() {
 void tst_LibftdiDriver::windowOnTheModule() {
     LibftdiDriver driver;
     TFRM_Main form(driver);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    showWindow(form);
     click(form.but_search);
     QCOMPARE(form.ED_count->text(), u"1"_qs);
     click(form.but_open);
@@ -494,8 +493,7 @@ void tst_LibftdiDriver::windowWithoutModule() {
     m_device->unplug();
     LibftdiDriver driver;
     TFRM_Main form(driver);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    showWindow(form);
     click(form.but_search);
     QCOMPARE(form.ED_count->text(), u"0"_qs);
     click(form.but_open);

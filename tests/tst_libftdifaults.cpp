@@ -20,10 +20,7 @@ constexpr std::uint8_t SioSetBitMode = 0x0B;
 
 // A shown window on the backend.
 struct LibftdiPanel {
-    LibftdiPanel() {
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-    }
+    LibftdiPanel() { showWindow(form); }
 
     LibftdiDriver driver;
     TFRM_Main form{driver};
