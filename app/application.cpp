@@ -40,7 +40,7 @@ void setUpApplication() {
 void setApplicationIdentity() {
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
     QApplication::setApplicationVersion(QStringLiteral(ORVANT_PANEL_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("orvant-panel"));
+    QApplication::setDesktopFileName(QStringLiteral("com.tavril.OrvantPanel"));
 }
 
 int runPanel(int argc, char **argv) {

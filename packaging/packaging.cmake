@@ -1,12 +1,19 @@
-# Installation of the desktop entry, icons and udev rule, and the Debian package.
+# Installation of the desktop entry, icons, AppStream metadata and documentation, and the
+# Debian package.
 #
 # The program itself and the udev rule are installed where they are built; this file adds the
-# desktop entry and the icons of the hicolor theme, and packs whatever the install step puts
-# in place into one .deb with CPack.
+# desktop entry and the icons of the hicolor theme, the AppStream metadata, the manual page,
+# the copyright file and the changelog, and packs whatever the install step puts in place into
+# one .deb with CPack. tests/installedfiles.cpp lists every file installed, for the tests.
+
+include(${PROJECT_SOURCE_DIR}/packaging/hardening.cmake)
 
 set(ORVANT_ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+# The desktop entry and the AppStream metadata are named after the application's id, which
+# the program also gives Qt as its desktop file name.
+set(ORVANT_APP_ID com.tavril.OrvantPanel)
 
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/orvant-panel.desktop
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${ORVANT_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The 32-pixel icon is the one the window shows; the others are drawn after the same design.
 install(FILES ${PROJECT_SOURCE_DIR}/main/icons/orvant-panel-32.png
@@ -15,6 +22,41 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/orvant-panel-256.png
         DESTINATION ${ORVANT_ICON_DIR}/256x256/apps RENAME orvant-panel.png)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/orvant-panel.svg
         DESTINATION ${ORVANT_ICON_DIR}/scalable/apps)
+
+# Software centres show the screenshots from the web: this is where the pictures of docs/ are
+# published.
+set(ORVANT_SCREENSHOT_BASE_URL "https://orvant-panel.morlanik.invalid/docs"
+    CACHE STRING "Web address of the folder that holds docs/panel.png and docs/virtual-module.png")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/${ORVANT_APP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/packaging/${ORVANT_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${ORVANT_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The manual page and the changelog are installed compressed, as Debian's policy asks: with
+# gzip -9n, which leaves the file's name and time out of the header, so that the same sources
+# make the same files.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+find_program(ORVANT_GZIP gzip)
+if(ORVANT_GZIP)
+    set(compressed)
+    foreach(source orvant-panel.1 changelog)
+        set(output ${PROJECT_BINARY_DIR}/packaging/${source}.gz)
+        add_custom_command(OUTPUT ${output}
+            COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/${source}
+                    ${PROJECT_BINARY_DIR}/packaging/${source}
+            COMMAND ${ORVANT_GZIP} -9nf ${PROJECT_BINARY_DIR}/packaging/${source}
+            DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${source}
+            COMMENT "Compressing ${source}"
+            VERBATIM)
+        list(APPEND compressed ${output})
+    endforeach()
+    add_custom_target(orvant_compressed_docs ALL DEPENDS ${compressed})
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/orvant-panel.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+    message(STATUS "manual page and changelog: not installed (gzip not found)")
+endif()
 
 set(ORVANT_PACKAGE_MAINTAINER "Morlanik orvant-panel maintainers <orvant-panel@morlanik.invalid>"
     CACHE STRING "Maintainer field of the Debian package")

@@ -1,9 +1,12 @@
 // The Debian package that `cpack -G DEB` builds: its control fields, its dependencies on the
-// real run-time libraries, and its contents.
+// real run-time libraries, its contents, its copyright and changelog, and what Debian's
+// package checker says of it.
 
+#include "installedfiles.h"
 #include "toolrun.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,6 +27,39 @@ QStringList packageNames(const QString &depends) {
     return names;
 }
 
+// The text of a file, or empty.
+QString readText(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// The text of the stand-alone paragraph "License: <name>" of a machine-readable copyright
+// file, unfolded: the leading space of each line dropped, a line of " ." made empty.
+QString licenseText(const QString &copyright, const QString &name) {
+    for (const QString &paragraph : copyright.split(u"\n\n"_qs)) {
+        QStringList lines = paragraph.trimmed().split(u'\n');
+        if (lines.constFirst() != u"License: "_qs + name)
+            continue;
+        lines.removeFirst();
+        for (QString &line : lines)
+            line = line == u" ."_qs ? QString() : line.mid(1);
+        return lines.join(u'\n').trimmed();
+    }
+    return {};
+}
+
+// The E: (error) and W: (warning) lines of lintian's output.
+QStringList lintianFindings(const ToolRun &run) {
+    QStringList findings;
+    for (const QString &line : (run.out + u'\n' + run.err).split(u'\n')) {
+        if (line.startsWith(u"E: "_qs) || line.startsWith(u"W: "_qs))
+            findings.append(line);
+    }
+    return findings;
+}
+
 } // namespace
 
 class tst_DebianPackage : public QObject {
@@ -37,9 +73,16 @@ private Q_SLOTS:
     void dependencies();
     void contents_data();
     void contents();
+    void nothingElseInPackage();
+    void copyrightNamesLicence();
+    void changelogHasThisRelease();
+    void lintianAccepts();
+    void lintianCatchesMissingCopyright();
 
 private:
     QString field(const QString &name) const;
+    QString unpacked(const QString &path) const { return m_output.filePath(u"root/"_qs + path); }
+    QString lintian() const;
 
     QTemporaryDir m_output;
     QString m_package;
@@ -69,6 +112,8 @@ void tst_DebianPackage::initTestCase() {
     const ToolRun listing = runTool(m_dpkgDeb, {u"-c"_qs, m_package});
     QVERIFY2(listing.exitCode == 0, qPrintable(listing.report()));
     m_contents = listing.out;
+    const ToolRun unpack = runTool(m_dpkgDeb, {u"-x"_qs, m_package, m_output.filePath(u"root"_qs)});
+    QVERIFY2(unpack.exitCode == 0, qPrintable(unpack.report()));
 }
 
 QString tst_DebianPackage::field(const QString &name) const {
@@ -129,24 +174,83 @@ void tst_DebianPackage::dependencies() {
 
 void tst_DebianPackage::contents_data() {
     QTest::addColumn<QString>("path");
-    QTest::newRow("program") << u"./usr/bin/orvant-panel"_qs;
-    QTest::newRow("desktop entry") << u"./usr/share/applications/orvant-panel.desktop"_qs;
-    QTest::newRow("32 px icon") << u"./usr/share/icons/hicolor/32x32/apps/orvant-panel.png"_qs;
-    QTest::newRow("256 px icon") << u"./usr/share/icons/hicolor/256x256/apps/orvant-panel.png"_qs;
-    QTest::newRow("scalable icon")
-        << u"./usr/share/icons/hicolor/scalable/apps/orvant-panel.svg"_qs;
-    QTest::newRow("udev rule") << u"./usr/lib/udev/rules.d/60-orvant-panel.rules"_qs;
+    for (const InstalledFile &file : installedFileTable())
+        QTest::newRow(file.role) << u"./usr/"_qs + file.path;
 }
 
 void tst_DebianPackage::contents() {
     QFETCH(QString, path);
-    if (path.endsWith(u".rules") && !QFileInfo::exists(qEnvironmentVariable("ORVANT_SOURCE_DIR") +
-                                                       u"/packaging/udev/60-orvant-panel.rules"_qs))
-        QSKIP("no udev rule in packaging/udev/ yet");
     // dpkg-deb -c lists one file a line, its path last.
     const QRegularExpression line(u"\\s"_qs + QRegularExpression::escape(path) + u"$"_qs,
                                   QRegularExpression::MultilineOption);
     QVERIFY2(line.match(m_contents).hasMatch(), qPrintable(m_contents));
+}
+
+void tst_DebianPackage::nothingElseInPackage() {
+    // Everything below /usr, as the install step put it there; nothing outside it.
+    QStringList expected;
+    for (const QString &path : installedPaths())
+        expected.append(u"usr/"_qs + path);
+    QCOMPARE(filesBelow(m_output.filePath(u"root"_qs)), expected);
+}
+
+void tst_DebianPackage::copyrightNamesLicence() {
+    // The machine-readable format, with the holders and the licence of LICENSE word for word.
+    const QString copyright = readText(unpacked(u"usr/share/doc/orvant-panel/copyright"_qs));
+    QVERIFY2(
+        copyright.startsWith(
+            u"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"_qs),
+        qPrintable(copyright));
+    const QString license = readText(qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/LICENSE"_qs);
+    const QRegularExpression holdersLine(u"^Copyright \\(c\\) (.+)$"_qs,
+                                         QRegularExpression::MultilineOption);
+    const QString holders = holdersLine.match(license).captured(1);
+    QVERIFY2(!holders.isEmpty(), qPrintable(license));
+    QVERIFY2(copyright.contains(u"\nFiles: *\nCopyright: "_qs + holders + u"\nLicense: MIT\n"_qs),
+             qPrintable(copyright));
+    const qsizetype permission = license.indexOf(u"Permission is hereby granted"_qs);
+    QVERIFY2(permission > 0, qPrintable(license));
+    QCOMPARE(licenseText(copyright, u"MIT"_qs), license.mid(permission).trimmed());
+}
+
+void tst_DebianPackage::changelogHasThisRelease() {
+    const QString gzip = findTool(u"gzip"_qs);
+    QVERIFY2(!gzip.isEmpty(), "gzip is not installed");
+    const ToolRun run =
+        runTool(gzip, {u"-dc"_qs, unpacked(u"usr/share/doc/orvant-panel/changelog.gz"_qs)});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
+    // The newest entry comes first: "orvant-panel (<version>) <distribution>; urgency=<u>".
+    const QString first = run.out.section(u'\n', 0, 0);
+    QCOMPARE(first.section(u' ', 0, 0), u"orvant-panel"_qs);
+    QCOMPARE(first.section(u' ', 1, 1), u'(' + field(u"Version"_qs) + u')');
+}
+
+QString tst_DebianPackage::lintian() const {
+    return findTool(u"lintian"_qs);
+}
+
+void tst_DebianPackage::lintianAccepts() {
+    if (lintian().isEmpty())
+        QSKIP("lintian is not installed (Debian package lintian)");
+    const ToolRun run =
+        runTool(lintian(), {u"--fail-on"_qs, u"error,warning"_qs, m_package}, 300000);
+    QVERIFY2(lintianFindings(run).isEmpty() && run.exitCode == 0, qPrintable(run.report()));
+}
+
+void tst_DebianPackage::lintianCatchesMissingCopyright() {
+    // Proves the check above can fail: the same package without its copyright file is refused.
+    if (lintian().isEmpty())
+        QSKIP("lintian is not installed (Debian package lintian)");
+    const QString tree = m_output.filePath(u"broken"_qs);
+    QVERIFY(runTool(m_dpkgDeb, {u"-R"_qs, m_package, tree}).exitCode == 0);
+    QVERIFY(QFile::remove(tree + u"/usr/share/doc/orvant-panel/copyright"_qs));
+    const QString broken = m_output.filePath(u"broken.deb"_qs);
+    const ToolRun build = runTool(m_dpkgDeb, {u"--root-owner-group"_qs, u"-b"_qs, tree, broken});
+    QVERIFY2(build.exitCode == 0, qPrintable(build.report()));
+    const ToolRun run = runTool(lintian(), {u"--fail-on"_qs, u"error,warning"_qs, broken}, 300000);
+    QVERIFY2(run.exitCode != 0, qPrintable(run.report()));
+    QVERIFY2(lintianFindings(run).filter(u"no-copyright-file"_qs).size() == 1,
+             qPrintable(run.report()));
 }
 
 QTEST_GUILESS_MAIN(tst_DebianPackage)

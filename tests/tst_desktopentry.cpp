@@ -27,7 +27,7 @@ void tst_DesktopEntry::initTestCase() {
 
 void tst_DesktopEntry::validates() {
     const QString entry =
-        qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/packaging/orvant-panel.desktop"_qs;
+        qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/packaging/com.tavril.OrvantPanel.desktop"_qs;
     QVERIFY2(QFileInfo::exists(entry), qPrintable(entry));
     const ToolRun run = runTool(m_validator, {entry});
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
@@ -39,7 +39,7 @@ void tst_DesktopEntry::validatorCatchesBrokenEntry() {
     // Proves the check above can fail: an entry without a name is refused.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString broken = folder.filePath(u"orvant-panel.desktop"_qs);
+    const QString broken = folder.filePath(u"com.tavril.OrvantPanel.desktop"_qs);
     QFile file(broken);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Desktop Entry]\nType=Application\nExec=orvant-panel\n");

@@ -1,7 +1,9 @@
-// What `cmake --install` puts in place: the program, its desktop entry, the icons where the
-// hicolor theme looks for them, and the udev rule where udev reads it.
+// What `cmake --install` puts in place: the program, its desktop entry and AppStream metadata,
+// the icons where the hicolor theme looks for them, the documentation, and the udev rule where
+// udev reads it.
 
 #include "desktopentry.h"
+#include "installedfiles.h"
 #include "toolrun.h"
 
 #include "app/application.h"
@@ -12,8 +14,49 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+
+// What the tests read from the AppStream metadata.
+struct Metainfo {
+    QString id;
+    QString launchable;
+    QString binary;
+    QStringList screenshots;
+    QStringList releases;
+};
+
+Metainfo readMetainfo(const QString &path) {
+    Metainfo info;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return info;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto name = xml.name();
+        if (name == u"id")
+            info.id = xml.readElementText();
+        else if (name == u"launchable")
+            info.launchable = xml.readElementText();
+        else if (name == u"binary")
+            info.binary = xml.readElementText();
+        else if (name == u"image")
+            info.screenshots.append(xml.readElementText());
+        else if (name == u"release")
+            info.releases.append(xml.attributes().value(u"version"_qs).toString());
+    }
+    if (xml.hasError())
+        info.id = u"<"_qs + xml.errorString() + u">"_qs;
+    return info;
+}
+
+} // namespace
 
 class tst_InstallTree : public QObject {
     Q_OBJECT
@@ -22,15 +65,20 @@ private Q_SLOTS:
     void initTestCase();
     void installedFiles_data();
     void installedFiles();
+    void nothingElseInstalled();
     void pngIcons_data();
     void pngIcons();
     void windowIconIsInstalled();
     void scalableIcon();
     void desktopEntryMatchesProgram();
     void udevRule();
+    void metainfoValidates();
+    void metainfoValidatorCatchesMissingDesktopEntry();
+    void metainfoMatchesProgram();
 
 private:
     QString installed(const QString &relative) const { return m_prefix.filePath(relative); }
+    QString metainfoPath() const;
 
     QTemporaryDir m_prefix;
 };
@@ -46,13 +94,8 @@ void tst_InstallTree::initTestCase() {
 void tst_InstallTree::installedFiles_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("executable");
-    QTest::newRow("program") << u"bin/orvant-panel"_qs << true;
-    QTest::newRow("desktop entry") << u"share/applications/orvant-panel.desktop"_qs << false;
-    QTest::newRow("32 px icon") << u"share/icons/hicolor/32x32/apps/orvant-panel.png"_qs << false;
-    QTest::newRow("256 px icon") << u"share/icons/hicolor/256x256/apps/orvant-panel.png"_qs
-                                 << false;
-    QTest::newRow("scalable icon")
-        << u"share/icons/hicolor/scalable/apps/orvant-panel.svg"_qs << false;
+    for (const InstalledFile &file : installedFileTable())
+        QTest::newRow(file.role) << file.path << file.executable;
 }
 
 void tst_InstallTree::installedFiles() {
@@ -62,6 +105,11 @@ void tst_InstallTree::installedFiles() {
     QVERIFY2(file.isFile(), qPrintable(file.filePath()));
     QVERIFY(file.size() > 0);
     QCOMPARE(file.isExecutable(), executable);
+}
+
+void tst_InstallTree::nothingElseInstalled() {
+    // The table of installed files is the whole of what the build installs.
+    QCOMPARE(filesBelow(m_prefix.path()), installedPaths());
 }
 
 void tst_InstallTree::pngIcons_data() {
@@ -98,7 +146,7 @@ void tst_InstallTree::scalableIcon() {
 
 void tst_InstallTree::desktopEntryMatchesProgram() {
     setApplicationIdentity();
-    const QString path = installed(u"share/applications/orvant-panel.desktop"_qs);
+    const QString path = installed(u"share/applications/com.tavril.OrvantPanel.desktop"_qs);
     const QMap<QString, QString> entry = readDesktopEntry(path);
     QVERIFY2(!entry.isEmpty(), qPrintable(path));
     QCOMPARE(entry.value(u"Type"_qs), u"Application"_qs);
@@ -121,8 +169,6 @@ void tst_InstallTree::desktopEntryMatchesProgram() {
 void tst_InstallTree::udevRule() {
     const QString source =
         qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/packaging/udev/60-orvant-panel.rules"_qs;
-    if (!QFileInfo::exists(source))
-        QSKIP("no udev rule in packaging/udev/ yet");
     // udev reads rules from lib/udev/rules.d below the prefix /usr.
     const QString rule = installed(u"lib/udev/rules.d/60-orvant-panel.rules"_qs);
     QVERIFY2(QFileInfo(rule).isFile(), qPrintable(rule));
@@ -130,6 +176,62 @@ void tst_InstallTree::udevRule() {
     QFile sourceRule(source);
     QVERIFY(installedRule.open(QIODevice::ReadOnly) && sourceRule.open(QIODevice::ReadOnly));
     QVERIFY(installedRule.readAll() == sourceRule.readAll());
+}
+
+QString tst_InstallTree::metainfoPath() const {
+    return installed(u"share/metainfo/com.tavril.OrvantPanel.metainfo.xml"_qs);
+}
+
+void tst_InstallTree::metainfoValidates() {
+    // validate-tree checks the metadata against the tree it is installed in: the desktop entry
+    // it names must be there.
+    const QString validator = findTool(u"appstreamcli"_qs);
+    if (validator.isEmpty())
+        QSKIP("appstreamcli is not installed (Debian package appstream)");
+    const ToolRun run = runTool(validator, {u"validate-tree"_qs, u"--no-net"_qs, m_prefix.path()});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
+    // Infos and warnings count as faults too (pedantic hints do not).
+    static const QRegularExpression finding(u"^\\s*[EWI]: "_qs,
+                                            QRegularExpression::MultilineOption);
+    QVERIFY2(!finding.match(run.out + run.err).hasMatch(), qPrintable(run.report()));
+}
+
+void tst_InstallTree::metainfoValidatorCatchesMissingDesktopEntry() {
+    // Proves the check above can fail: metadata whose desktop entry has another name is refused.
+    const QString validator = findTool(u"appstreamcli"_qs);
+    if (validator.isEmpty())
+        QSKIP("appstreamcli is not installed (Debian package appstream)");
+    QTemporaryDir tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(QDir(tree.path()).mkpath(u"share/metainfo"_qs));
+    QVERIFY(QDir(tree.path()).mkpath(u"share/applications"_qs));
+    QVERIFY(QFile::copy(metainfoPath(),
+                        tree.filePath(u"share/metainfo/com.tavril.OrvantPanel.metainfo.xml"_qs)));
+    QVERIFY(QFile::copy(installed(u"share/applications/com.tavril.OrvantPanel.desktop"_qs),
+                        tree.filePath(u"share/applications/orvant-panel.desktop"_qs)));
+    const ToolRun run = runTool(validator, {u"validate-tree"_qs, u"--no-net"_qs, tree.path()});
+    QVERIFY2(run.exitCode != 0, qPrintable(run.report()));
+}
+
+void tst_InstallTree::metainfoMatchesProgram() {
+    setApplicationIdentity();
+    const Metainfo info = readMetainfo(metainfoPath());
+    // Software centres find the program's windows and its menu entry by this id.
+    QCOMPARE(info.id, QGuiApplication::desktopFileName());
+    QCOMPARE(info.launchable, info.id + u".desktop"_qs);
+    QVERIFY(QFileInfo(installed(u"share/applications/"_qs + info.launchable)).isFile());
+    QVERIFY(QFileInfo(installed(u"bin/"_qs + info.binary)).isExecutable());
+    // The newest release comes first, and it is this one.
+    QVERIFY(!info.releases.isEmpty());
+    QCOMPARE(info.releases.constFirst(), QCoreApplication::applicationVersion());
+    // The pictures of docs/, as they are published.
+    QCOMPARE(info.screenshots.size(), 2);
+    const QString docs = qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/docs/"_qs;
+    for (const QString &url : info.screenshots) {
+        QVERIFY2(url.startsWith(u"https://"_qs), qPrintable(url));
+        QVERIFY2(QFileInfo::exists(docs + url.section(u'/', -1)), qPrintable(url));
+    }
+    QVERIFY(info.screenshots.constFirst().endsWith(u"/panel.png"_qs));
 }
 
 QTEST_MAIN(tst_InstallTree)

@@ -1,0 +1,42 @@
+#include "installedfiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <algorithm>
+
+QList<InstalledFile> installedFileTable() {
+    QList<InstalledFile> files = {
+        {"program", u"bin/orvant-panel"_qs, true},
+        {"desktop entry", u"share/applications/com.tavril.OrvantPanel.desktop"_qs},
+        {"AppStream metadata", u"share/metainfo/com.tavril.OrvantPanel.metainfo.xml"_qs},
+        {"32 px icon", u"share/icons/hicolor/32x32/apps/orvant-panel.png"_qs},
+        {"256 px icon", u"share/icons/hicolor/256x256/apps/orvant-panel.png"_qs},
+        {"scalable icon", u"share/icons/hicolor/scalable/apps/orvant-panel.svg"_qs},
+        {"manual page", u"share/man/man1/orvant-panel.1.gz"_qs},
+        {"copyright", u"share/doc/orvant-panel/copyright"_qs},
+        {"changelog", u"share/doc/orvant-panel/changelog.gz"_qs},
+    };
+#ifdef Q_OS_LINUX
+    files.append({"udev rule", u"lib/udev/rules.d/60-orvant-panel.rules"_qs});
+#endif
+    return files;
+}
+
+QStringList installedPaths() {
+    QStringList paths;
+    for (const InstalledFile &file : installedFileTable())
+        paths.append(file.path);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+QStringList filesBelow(const QString &root) {
+    const QDir base(root);
+    QStringList paths;
+    QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(base.relativeFilePath(it.next()));
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}

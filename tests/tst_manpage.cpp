@@ -1,0 +1,143 @@
+// The manual page orvant-panel(1): it documents every option the program's --help prints, and
+// man formats it without a warning.
+
+#include "toolrun.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+// One option as --help prints it: "-h", "--driver", with the name of its value if it takes one.
+struct HelpOption {
+    QString name;
+    QString value;
+};
+
+// The options of --help: the lines that start, indented, with a dash, up to the gap before the
+// description ("  -v, --version    Displays ...", "  --driver <name>  Driver ...").
+QList<HelpOption> helpOptions(const QString &help) {
+    static const QRegularExpression line(u"^  (-\\S.*?)(?:\\s{2,}|$)"_qs,
+                                         QRegularExpression::MultilineOption);
+    QList<HelpOption> options;
+    for (const QRegularExpressionMatch &match : line.globalMatch(help)) {
+        for (const QString &form : match.captured(1).split(u", "_qs)) {
+            const QString name = form.section(u' ', 0, 0);
+            const QString value = form.section(u' ', 1).remove(u'<').remove(u'>');
+            options.append({name, value});
+        }
+    }
+    return options;
+}
+
+// The page's source with the escapes that can stand in an option name undone: "\-" is a minus,
+// "\f." switches the font.
+QString plainRoff(const QString &source) {
+    QString text = source;
+    text.replace(u"\\-"_qs, u"-"_qs);
+    static const QRegularExpression font(u"\\\\f[BIRP]"_qs);
+    text.remove(font);
+    return text;
+}
+
+// The lines of one section, from its .SH heading up to the next.
+QString section(const QString &page, const QString &heading) {
+    const qsizetype start = page.indexOf(u"\n.SH "_qs + heading + u'\n');
+    if (start < 0)
+        return {};
+    const qsizetype end = page.indexOf(u"\n.SH "_qs, start + 1);
+    return page.mid(start, end < 0 ? -1 : end - start);
+}
+
+// The option as a word of its own: "--help" is not found in "--help-all".
+QRegularExpression optionWord(const QString &name) {
+    return QRegularExpression(u"(?<![\\w-])"_qs + QRegularExpression::escape(name) +
+                              u"(?![\\w-])"_qs);
+}
+
+} // namespace
+
+class tst_ManPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void optionDocumented_data();
+    void optionDocumented();
+    void formatsWithoutWarnings();
+
+private:
+    QString pagePath() const {
+        return qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/packaging/orvant-panel.1"_qs;
+    }
+
+    QString m_page;
+    QList<HelpOption> m_options;
+};
+
+void tst_ManPage::initTestCase() {
+    QFile file(pagePath());
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(pagePath()));
+    m_page = plainRoff(QString::fromUtf8(file.readAll()));
+
+    const ToolRun help = runTool(qEnvironmentVariable("ORVANT_PANEL_BINARY"), {u"--help"_qs});
+    QVERIFY2(help.exitCode == 0, qPrintable(help.report()));
+    m_options = helpOptions(help.out);
+    // The reading of --help finds what it must, so that the rows below are the real options.
+    QStringList names;
+    for (const HelpOption &option : m_options)
+        names.append(option.name);
+    for (const char *expected : {"--help", "--version", "--driver", "--modules", "--trace"})
+        QVERIFY2(names.contains(QLatin1String(expected)), qPrintable(help.out));
+}
+
+void tst_ManPage::optionDocumented_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    for (const HelpOption &option : m_options)
+        QTest::newRow(qPrintable(option.name)) << option.name << option.value;
+}
+
+void tst_ManPage::optionDocumented() {
+    // Each option has an item of its own under OPTIONS (".TP" and the option on the next line,
+    // with its value if it takes one), and stands in the SYNOPSIS.
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    const QString options = section(m_page, u"OPTIONS"_qs);
+    QVERIFY2(!options.isEmpty(), "no OPTIONS section");
+    const QStringList lines = options.split(u'\n');
+    QString item;
+    for (qsizetype index = 1; index < lines.size(); ++index) {
+        if (lines.at(index - 1) == u".TP"_qs && optionWord(name).match(lines.at(index)).hasMatch())
+            item = lines.at(index);
+    }
+    QVERIFY2(!item.isEmpty(), qPrintable(name + u" has no item under OPTIONS"_qs));
+    if (!value.isEmpty()) {
+        const QString after = item.mid(item.indexOf(name) + name.size());
+        QVERIFY2(after.contains(QRegularExpression(u"\\w"_qs)),
+                 qPrintable(u"no value after "_qs + name + u": "_qs + item));
+    }
+    QVERIFY2(optionWord(name).match(section(m_page, u"SYNOPSIS"_qs)).hasMatch(),
+             qPrintable(name + u" is not in the SYNOPSIS"_qs));
+}
+
+void tst_ManPage::formatsWithoutWarnings() {
+    // As Debian's package checker formats it.
+    const QString man = findTool(u"man"_qs);
+    if (man.isEmpty())
+        QSKIP("man is not installed (Debian package man-db)");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_ALL"_qs, u"C.UTF-8"_qs);
+    environment.insert(u"MANWIDTH"_qs, u"80"_qs);
+    const ToolRun run = runTool(
+        man,
+        {u"--warnings"_qs, u"-E"_qs, u"UTF-8"_qs, u"-l"_qs, u"-Tutf8"_qs, u"-Z"_qs, pagePath()},
+        60000, environment);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
+    QVERIFY2(run.err.trimmed().isEmpty(), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(tst_ManPage)
+#include "tst_manpage.moc"
