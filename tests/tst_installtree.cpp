@@ -72,6 +72,7 @@ private Q_SLOTS:
     void scalableIcon();
     void desktopEntryMatchesProgram();
     void udevRule();
+    void metainfoValidates_data();
     void metainfoValidates();
     void metainfoValidatorCatchesMissingDesktopEntry();
     void metainfoMatchesProgram();
@@ -182,13 +183,21 @@ QString tst_InstallTree::metainfoPath() const {
     return installed(u"share/metainfo/com.tavril.OrvantPanel.metainfo.xml"_qs);
 }
 
+void tst_InstallTree::metainfoValidates_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("the file") << u"validate"_qs << metainfoPath();
+    // Against the tree it is installed in: the desktop entry it names must be there.
+    QTest::newRow("the tree") << u"validate-tree"_qs << m_prefix.path();
+}
+
 void tst_InstallTree::metainfoValidates() {
-    // validate-tree checks the metadata against the tree it is installed in: the desktop entry
-    // it names must be there.
+    QFETCH(QString, command);
+    QFETCH(QString, target);
     const QString validator = findTool(u"appstreamcli"_qs);
     if (validator.isEmpty())
         QSKIP("appstreamcli is not installed (Debian package appstream)");
-    const ToolRun run = runTool(validator, {u"validate-tree"_qs, u"--no-net"_qs, m_prefix.path()});
+    const ToolRun run = runTool(validator, {command, u"--no-net"_qs, target});
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
     // Infos and warnings count as faults too (pedantic hints do not).
     static const QRegularExpression finding(u"^\\s*[EWI]: "_qs,
