@@ -22,6 +22,9 @@ class TFRM_Main final : public QWidget {
 public:
     explicit TFRM_Main(Driver &driver, QWidget *parent = nullptr);
 
+    // The module that "öffnen" opens, counted from 0 in the driver's list; 0 unless set.
+    void setDeviceNumber(int number) { m_deviceNumber = number; }
+
     // The controls, in the order of the window's layout description.
     TButton *const but_search = new TButton(this);
     QLabel *const Label1 = new QLabel(this);
@@ -80,6 +83,7 @@ private:
     void writeOutputs(std::uint8_t levels);
 
     Driver &m_driver;
+    int m_deviceNumber = 0;
     // The handle of the module opened last; written by the driver's open only.
     FT_HANDLE DeviceHandle = nullptr;
 };
