@@ -1,4 +1,5 @@
-// The command line: choosing the driver, the trace, and errors before any window opens.
+// The command line: choosing the driver and the module to open, the trace, help, and errors
+// before any window opens.
 
 #include "testsupport.h"
 #include "toolrun.h"
