@@ -75,6 +75,7 @@ int runPanel(int argc, char **argv) {
     }
 
     TFRM_Main FRM_Main(selection.driver());
+    FRM_Main.setDeviceNumber(commandLine.options.device);
     installStartupProbe(FRM_Main);
     FRM_Main.show();
     // Without hardware, a second window shows what the virtual modules hold.

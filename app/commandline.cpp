@@ -3,148 +3,231 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <array>
+#include <limits>
+#include <optional>
 
 namespace {
 
 constexpr int MaximumModules = 16;
+// How much of a bad value an error message quotes.
+constexpr qsizetype QuotedLength = 60;
 
-constexpr std::array AllDrivers = {DriverKind::Simulated, DriverKind::Libftdi, DriverKind::D2xx};
+// Qt's own options, which QApplication takes (-platform, -style, ...). They are known here so
+// that the command line can be checked before the application object exists; --help-all
+// lists them.
+struct QtOption {
+    const char *name;
+    // Null for an option without a value.
+    const char *valueName;
+    const char *help;
+};
 
-// Qt's own options (-platform, -style, ...) are taken by QApplication; they are known here so
-// that the command line can be checked before the application object exists.
-void addQtOptions(QCommandLineParser &parser) {
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const char *const withValue[] = {
-        "platform",
-        "platformpluginpath",
-        "platformtheme",
-        "plugin",
-        "qwindowgeometry",
-        "qwindowicon",
-        "qwindowtitle",
-        "display",
-        "geometry",
-        "style",
-        "stylesheet",
-        "session",
-        "name",
-        "title",
-        "qmljsdebugger",
-        "visual",
-        "ncols",
-        "cmap",
-    };
-    const char *const flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
-    for (const char *name : withValue) {
-        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
+constexpr QtOption QtOptions[] = {
+    {"platform", "name[:options]", "Qt platform plugin: xcb, wayland, offscreen, ..."},
+    {"platformpluginpath", "path", "Folder in which Qt looks for platform plugins."},
+    {"platformtheme", "theme", "Qt platform theme."},
+    {"plugin", "plugin", "Additional Qt input plugin to load; may be given more than once."},
+    {"qwindowgeometry", "geometry", "Geometry of the first window, as WIDTHxHEIGHT+X+Y."},
+    {"qwindowicon", "icon", "Default window icon."},
+    {"qwindowtitle", "title", "Title of the first window."},
+    {"display", "display", "X11 display to use instead of $DISPLAY."},
+    {"geometry", "geometry", "Same as --qwindowgeometry (X11)."},
+    {"style", "style", "Qt widget style (the panel always uses Fusion)."},
+    {"stylesheet", "file", "Qt style sheet for all windows."},
+    {"session", "session", "Restores the application from an earlier session."},
+    {"name", "name", "Instance name of the application (X11)."},
+    {"title", "title", "Same as --qwindowtitle (X11)."},
+    {"qmljsdebugger", "value", "Settings of the QML debugger (the panel has no QML)."},
+    {"visual", "id", "X11 visual to use."},
+    {"ncols", "count", "Number of colours to allocate (X11)."},
+    {"cmap", "value", "Colour map setting (X11)."},
+    {"reverse", nullptr, "Lays the windows out from right to left."},
+    {"widgetcount", nullptr, "Prints the number of widgets left at exit."},
+    {"nograb", nullptr, "Never grabs the mouse or keyboard (X11)."},
+    {"dograb", nullptr, "Grabs the mouse and keyboard even under a debugger (X11)."},
+    {"sync", nullptr, "Runs X11 in synchronous mode, for debugging."},
+};
+
+void addQtOptions(QCommandLineParser &parser, bool listed) {
+    for (const QtOption &qtOption : QtOptions) {
+        QCommandLineOption option(QString::fromLatin1(qtOption.name),
+                                  QString::fromLatin1(qtOption.help),
+                                  QString::fromLatin1(qtOption.valueName));
+        if (!listed)
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    for (const char *name : flags) {
-        QCommandLineOption option(QString::fromLatin1(name));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
+}
+
+// "a, b or c"
+QString alternatives(const QStringList &words) {
+    if (words.size() < 2)
+        return words.join(QString());
+    return words.first(words.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") +
+           words.last();
+}
+
+// The names of the backends, or of those with virtual modules only.
+QStringList backendNames(bool virtualModulesOnly = false) {
+    QStringList names;
+    for (const Backend &backend : backends()) {
+        if (backend.virtualModules || !virtualModulesOnly)
+            names.append(backend.displayName());
     }
+    return names;
+}
+
+QString driverHelp() {
+    QStringList entries;
+    for (const Backend &backend : backends())
+        entries.append(QStringLiteral("%1 (%2)").arg(backend.displayName(),
+                                                     QString::fromLatin1(backend.help)));
+    return QStringLiteral("Driver backend: %1. Default: %2.")
+        .arg(alternatives(entries), defaultBackend().displayName());
+}
+
+// A value from the command line as an error quotes it: on one line, with control characters
+// escaped (\n, \t, \x1b, ...), and cut with "..." after about QuotedLength characters.
+QString shown(QStringView value) {
+    QString text;
+    for (qsizetype index = 0; index < value.size();) {
+        const QChar first = value[index];
+        const bool pair = first.isHighSurrogate() && index + 1 < value.size() &&
+                          value[index + 1].isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        QString piece;
+        if (first.category() != QChar::Other_Control)
+            piece = value.sliced(index, length).toString();
+        else if (first == u'\n')
+            piece = QStringLiteral("\\n");
+        else if (first == u'\t')
+            piece = QStringLiteral("\\t");
+        else if (first == u'\r')
+            piece = QStringLiteral("\\r");
+        else
+            piece = QStringLiteral("\\x%1").arg(first.unicode(), 2, 16, QLatin1Char('0'));
+        if (text.size() + piece.size() > QuotedLength)
+            return text + QStringLiteral("...");
+        text += piece;
+        index += length;
+    }
+    return text;
 }
 
 CommandLine failure(const QString &message) {
     return CommandLine{.action = CommandLine::Action::Fail, .options = {}, .text = message};
 }
 
-QString helpText(const QCommandLineParser &parser) {
-    // Without an application object the parser cannot know the program's name.
-    QString text = parser.helpText();
-    text.replace(QStringLiteral("<executable_name>"), QStringLiteral("orvant-panel"));
-    return text;
+// An unknown option is the user's own text and is quoted as a bad value is; Qt's other
+// messages name one of the known options.
+QString parseError(const QCommandLineParser &parser) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("Unknown option '%1'.").arg(shown(unknown.first()));
+    return parser.errorText();
+}
+
+// A whole number from minimum to maximum, or nothing.
+std::optional<int> numberIn(const QString &text, int minimum, int maximum) {
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber, 10);
+    if (!isNumber || number < minimum || number > maximum)
+        return std::nullopt;
+    return number;
+}
+
+struct Parser {
+    QCommandLineParser parser;
+    QCommandLineOption help;
+    QCommandLineOption helpAll{QStringLiteral("help-all")};
+    QCommandLineOption version;
+    QCommandLineOption driver{QStringLiteral("driver"), driverHelp(), QStringLiteral("name")};
+    QCommandLineOption modules{
+        QStringLiteral("modules"),
+        QStringLiteral("Number of virtual modules for the simulated driver (0 to %1, default 1).")
+            .arg(MaximumModules),
+        QStringLiteral("N")};
+    QCommandLineOption device{
+        QStringLiteral("device"),
+        QStringLiteral("Number of the module to open, counted from 0 in the order the modules "
+                       "are counted (default 0, the first)."),
+        QStringLiteral("N")};
+    QCommandLineOption trace{
+        QStringLiteral("trace"),
+        QStringLiteral("Print every driver call with its arguments and status on stderr.")};
+
+    // listQtOptions: whether the help names Qt's own options too.
+    explicit Parser(bool listQtOptions)
+        : help(parser.addHelpOption())
+        , version(parser.addVersionOption()) {
+        parser.setApplicationDescription(QStringLiteral(
+            "Test panel for ORVANT USB I/O modules (eight lines in bit-bang mode)."));
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.addOptions({driver, modules, device, trace});
+        addQtOptions(parser, listQtOptions);
+    }
+
+    QString helpText() const {
+        // Without an application object the parser cannot know the program's name.
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("orvant-panel"));
+        return text;
+    }
+};
+
+CommandLine shownText(const QString &text, CommandLine::Action action) {
+    return CommandLine{.action = action, .options = {}, .text = text};
 }
 
 } // namespace
 
-DriverKind defaultDriverKind() {
-    // The platform's own way to the module: the vendor library on Windows, libftdi1 elsewhere.
-#ifdef Q_OS_WIN
-    return DriverKind::D2xx;
-#else
-    return DriverKind::Libftdi;
-#endif
-}
-
-QString driverName(DriverKind kind) {
-    switch (kind) {
-    case DriverKind::Simulated:
-        return QStringLiteral("simulated");
-    case DriverKind::Libftdi:
-        return QStringLiteral("libftdi");
-    case DriverKind::D2xx:
-        return QStringLiteral("d2xx");
-    }
-    return {};
-}
-
 CommandLine parseCommandLine(const QStringList &arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Test panel for ORVANT USB I/O modules (eight lines in bit-bang mode)."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption driverOption(
-        QStringLiteral("driver"),
-        QStringLiteral("Driver backend: simulated (virtual modules, no hardware), libftdi "
-                       "(libftdi1 over libusb) or d2xx (the vendor's D2XX library). Default: %1.")
-            .arg(driverName(defaultDriverKind())),
-        QStringLiteral("name"));
-    const QCommandLineOption modulesOption(
-        QStringLiteral("modules"),
-        QStringLiteral("Number of virtual modules for the simulated driver (0 to %1, default 1).")
-            .arg(MaximumModules),
-        QStringLiteral("N"));
-    const QCommandLineOption traceOption(
-        QStringLiteral("trace"),
-        QStringLiteral("Print every driver call with its arguments and status on stderr."));
-    parser.addOption(driverOption);
-    parser.addOption(modulesOption);
-    parser.addOption(traceOption);
-    addQtOptions(parser);
-
+    Parser line(false);
+    QCommandLineParser &parser = line.parser;
     if (!parser.parse(arguments))
-        return failure(parser.errorText());
-    if (parser.isSet(helpOption))
-        return CommandLine{
-            .action = CommandLine::Action::ShowHelp, .options = {}, .text = helpText(parser)};
-    if (parser.isSet(versionOption))
-        return CommandLine{
-            .action = CommandLine::Action::ShowVersion,
-            .options = {},
-            .text = QStringLiteral("orvant-panel %1").arg(QCoreApplication::applicationVersion())};
+        return failure(parseError(parser));
+    if (parser.isSet(line.help))
+        return shownText(line.helpText(), CommandLine::Action::ShowHelp);
+    if (parser.isSet(line.helpAll))
+        return shownText(Parser(true).helpText(), CommandLine::Action::ShowHelp);
+    if (parser.isSet(line.version))
+        return shownText(
+            QStringLiteral("orvant-panel %1").arg(QCoreApplication::applicationVersion()),
+            CommandLine::Action::ShowVersion);
     if (!parser.positionalArguments().isEmpty())
         return failure(QStringLiteral("Unexpected argument '%1'.")
-                           .arg(parser.positionalArguments().constFirst()));
+                           .arg(shown(parser.positionalArguments().constFirst())));
 
     CommandLine result;
-    result.options.driver = defaultDriverKind();
-    if (parser.isSet(driverOption)) {
-        const QString name = parser.value(driverOption);
-        const auto found = std::find_if(AllDrivers.begin(), AllDrivers.end(),
-                                        [&](DriverKind kind) { return driverName(kind) == name; });
-        if (found == AllDrivers.end())
-            return failure(QStringLiteral("Unknown driver '%1': choose simulated, libftdi or d2xx.")
-                               .arg(name));
-        result.options.driver = *found;
+    if (parser.isSet(line.driver)) {
+        const QString name = parser.value(line.driver);
+        result.options.driver = findBackend(name);
+        if (!result.options.driver)
+            return failure(QStringLiteral("Unknown driver '%1': choose %2.")
+                               .arg(shown(name), alternatives(backendNames())));
     }
-    if (parser.isSet(modulesOption)) {
-        if (result.options.driver != DriverKind::Simulated)
-            return failure(QStringLiteral("--modules applies to --driver simulated only."));
-        bool isNumber = false;
-        const QString value = parser.value(modulesOption);
-        const int modules = value.toInt(&isNumber, 10);
-        if (!isNumber || modules < 0 || modules > MaximumModules)
+    if (parser.isSet(line.modules)) {
+        if (!result.options.driver->virtualModules)
+            return failure(QStringLiteral("--modules applies to --driver %1 only.")
+                               .arg(alternatives(backendNames(true))));
+        const QString value = parser.value(line.modules);
+        const std::optional<int> modules = numberIn(value, 0, MaximumModules);
+        if (!modules)
             return failure(
                 QStringLiteral("Bad value '%1' for --modules: give a number from 0 to %2.")
-                    .arg(value)
+                    .arg(shown(value))
                     .arg(MaximumModules));
-        result.options.modules = modules;
+        result.options.modules = *modules;
     }
-    result.options.trace = parser.isSet(traceOption);
+    if (parser.isSet(line.device)) {
+        const QString value = parser.value(line.device);
+        const std::optional<int> device = numberIn(value, 0, std::numeric_limits<int>::max());
+        if (!device)
+            return failure(QStringLiteral("Bad value '%1' for --device: give a module number, "
+                                          "0 for the first.")
+                               .arg(shown(value)));
+        result.options.device = *device;
+    }
+    result.options.trace = parser.isSet(line.trace);
     return result;
 }

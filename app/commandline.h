@@ -1,14 +1,16 @@
 #pragma once
 
+#include "backends.h"
+
 #include <QString>
 #include <QStringList>
 
-enum class DriverKind { Simulated, Libftdi, D2xx };
-
 struct PanelOptions {
-    DriverKind driver = DriverKind::Simulated;
-    // Number of virtual modules; only with the simulated driver.
+    const Backend *driver = &defaultBackend();
+    // Number of virtual modules; only with a backend that has them.
     int modules = 1;
+    // The module that "öffnen" opens, counted from 0 in the order the driver counts them.
+    int device = 0;
     bool trace = false;
 };
 
@@ -17,13 +19,9 @@ struct CommandLine {
 
     Action action = Action::Run;
     PanelOptions options;
-    // Help or version text for ShowHelp and ShowVersion, the error for Fail.
+    // Help or version text for ShowHelp and ShowVersion, the error (one line) for Fail.
     QString text;
 };
-
-// The driver used when no --driver option is given.
-DriverKind defaultDriverKind();
-QString driverName(DriverKind kind);
 
 // arguments: the whole command line, program name first.
 CommandLine parseCommandLine(const QStringList &arguments);

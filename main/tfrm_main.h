@@ -1,13 +1,13 @@
 #pragma once
 
 #include "driver/driver.h"
+#include "tbutton.h"
 #include "tcombobox.h"
 #include "tpanel.h"
 #include "tradiogroup.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QWidget>
 
 #include <array>
@@ -22,10 +22,13 @@ class TFRM_Main final : public QWidget {
 public:
     explicit TFRM_Main(Driver &driver, QWidget *parent = nullptr);
 
+    // The module that "öffnen" opens, counted from 0 in the driver's list; 0 unless set.
+    void setDeviceNumber(int number) { m_deviceNumber = number; }
+
     // The controls, in the order of the window's layout description.
-    QPushButton *const but_search = new QPushButton(this);
+    TButton *const but_search = new TButton(this);
     QLabel *const Label1 = new QLabel(this);
-    QPushButton *const but_open = new QPushButton(this);
+    TButton *const but_open = new TButton(this);
     QLabel *const Label2 = new QLabel(this);
     QLineEdit *const ED_count = new QLineEdit(this);
     QLineEdit *const ED_state = new QLineEdit(this);
@@ -43,9 +46,9 @@ public:
     TRadioGroup *const RG_D2 = directionGroup(QStringLiteral("D2"));
     TRadioGroup *const RG_D3 = directionGroup(QStringLiteral("D3"));
     TRadioGroup *const RG_D4 = directionGroup(QStringLiteral("D4"));
-    QPushButton *const BUT_BitMode = new QPushButton(this);
-    QPushButton *const BUT_discon = new QPushButton(this);
-    QPushButton *const BUT_Setbit = new QPushButton(this);
+    TButton *const BUT_BitMode = new TButton(this);
+    TButton *const BUT_discon = new TButton(this);
+    TButton *const BUT_Setbit = new TButton(this);
     TRadioGroup *const RG2_D5 = outputGroup(QStringLiteral("D5"));
     TRadioGroup *const RG2_D7 = outputGroup(QStringLiteral("D7"));
     TRadioGroup *const RG2_D6 = outputGroup(QStringLiteral("D6"));
@@ -54,8 +57,8 @@ public:
     TRadioGroup *const RG2_D2 = outputGroup(QStringLiteral("D2"));
     TRadioGroup *const RG2_D3 = outputGroup(QStringLiteral("D3"));
     TRadioGroup *const RG2_D4 = outputGroup(QStringLiteral("D4"));
-    QPushButton *const BUTT_ALL1 = new QPushButton(this);
-    QPushButton *const BUT_ALL0 = new QPushButton(this);
+    TButton *const BUTT_ALL1 = new TButton(this);
+    TButton *const BUT_ALL0 = new TButton(this);
 
     // The operations, one per clickable control.
     void but_searchClick(QObject *Sender);
@@ -80,6 +83,7 @@ private:
     void writeOutputs(std::uint8_t levels);
 
     Driver &m_driver;
+    int m_deviceNumber = 0;
     // The handle of the module opened last; written by the driver's open only.
     FT_HANDLE DeviceHandle = nullptr;
 };

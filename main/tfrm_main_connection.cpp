@@ -9,8 +9,9 @@ void TFRM_Main::but_searchClick(QObject * /*Sender*/) {
 }
 
 void TFRM_Main::but_openClick(QObject * /*Sender*/) {
-    // The first module in the driver's list, whether or not it was counted before.
-    if (m_driver.FT_Open(0, &DeviceHandle) == FT_OK) {
+    // The chosen module in the driver's list (the first unless set otherwise), whether or not
+    // it was counted before.
+    if (m_driver.FT_Open(m_deviceNumber, &DeviceHandle) == FT_OK) {
         ED_state->setText(QStringLiteral("geöffnet"));
         CB_Baud->setEnabled(true);
         LAB_Baud->setEnabled(true);

@@ -1,13 +1,18 @@
-// The command line: choosing the driver, the trace, and errors before any window opens.
+// The command line: choosing the driver and the module to open, the trace, help, and errors
+// before any window opens.
 
 #include "testsupport.h"
+#include "toolrun.h"
 
 #include "app/commandline.h"
 #include "app/driverfactory.h"
+#include "app/virtualmodulepanel.h"
+#include "app/virtualmoduleview.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -15,7 +20,6 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(CommandLine::Action)
-Q_DECLARE_METATYPE(DriverKind)
 
 namespace {
 
@@ -35,26 +39,50 @@ QStringList stderrLinesOf(const std::function<void()> &action) {
     return QString::fromLocal8Bit(capture.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-struct ProgramRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
+const QString Hint = u"Try 'orvant-panel --help'."_qs;
+
+// The shipped program, run to its end. Without a display and without the offscreen platform:
+// what the program finds before the application object exists needs neither.
+ToolRun runProgram(const QStringList &arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QT_QPA_PLATFORM"_qs);
+    environment.remove(u"DISPLAY"_qs);
+    environment.remove(u"WAYLAND_DISPLAY"_qs);
+    return runTool(qEnvironmentVariable("ORVANT_PANEL_BINARY"), arguments, 20000, environment);
+}
+
+QString repeated(char character, int count) {
+    return QString(count, QLatin1Char(character));
+}
+
+// What the panel and the virtual module view show after "öffnen" with these arguments.
+struct OpenSeen {
+    QStringList trace;
+    QString state;
+    QStringList moduleStates;
 };
 
-ProgramRun runProgram(const QStringList &arguments) {
-    QProcess process;
-    process.start(qEnvironmentVariable("ORVANT_PANEL_BINARY"), arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = u"<did not end>"_qs;
-        return run;
+OpenSeen openWith(const QStringList &arguments) {
+    OpenSeen seen;
+    const CommandLine line = parseCommandLine(QStringList{u"orvant-panel"_qs} + arguments);
+    if (line.action != CommandLine::Action::Run)
+        return {{line.text}, {}, {}};
+    QString error;
+    const DriverSelection selection = makeDriver(line.options, &error);
+    if (!selection.backend || !selection.simulated)
+        return {{error}, {}, {}};
+    TFRM_Main form(selection.driver());
+    form.setDeviceNumber(line.options.device);
+    showWindow(form);
+    VirtualModuleView view(*selection.simulated);
+    view.showBeside(form);
+    seen.trace = stderrLinesOf([&] { click(form.but_open); });
+    seen.state = form.ED_state->text();
+    for (int index = 0; VirtualModulePanel *panel = view.modulePanel(index); ++index) {
+        auto *label = panel->findChild<QLabel *>(u"state"_qs);
+        seen.moduleStates.append(label ? label->text() : u"<no state>"_qs);
     }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err += QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return seen;
 }
 
 } // namespace
@@ -66,11 +94,16 @@ private Q_SLOTS:
     void initTestCase();
     void parse_data();
     void parse();
+    void errorsQuoteValues_data();
+    void errorsQuoteValues();
     void programRejectsBeforeWindow_data();
     void programRejectsBeforeWindow();
     void programHelpAndVersion();
+    void programHelpAll();
     void traceReportsEachOperation();
     void simulatedModules();
+    void deviceChoosesModule_data();
+    void deviceChoosesModule();
 };
 
 void tst_CommandLine::initTestCase() {
@@ -82,71 +115,178 @@ void tst_CommandLine::initTestCase() {
 void tst_CommandLine::parse_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<CommandLine::Action>("action");
-    QTest::addColumn<DriverKind>("driver");
+    QTest::addColumn<QString>("driver");
     QTest::addColumn<int>("modules");
+    QTest::addColumn<int>("device");
     QTest::addColumn<bool>("trace");
     QTest::addColumn<QString>("message");
 
     using A = CommandLine::Action;
-    const DriverKind fallback = defaultDriverKind();
-    QTest::newRow("nothing") << QStringList{} << A::Run << fallback << 1 << false << QString();
+    const QString fallback = defaultBackend().displayName();
+    QTest::newRow("nothing") << QStringList{} << A::Run << fallback << 1 << 0 << false << QString();
     QTest::newRow("simulated") << QStringList{u"--driver"_qs, u"simulated"_qs} << A::Run
-                               << DriverKind::Simulated << 1 << false << QString();
+                               << u"simulated"_qs << 1 << 0 << false << QString();
     QTest::newRow("simulated with modules and trace")
         << QStringList{u"--driver=simulated"_qs, u"--modules"_qs, u"3"_qs, u"--trace"_qs} << A::Run
-        << DriverKind::Simulated << 3 << true << QString();
+        << u"simulated"_qs << 3 << 0 << true << QString();
     QTest::newRow("no module") << QStringList{u"--driver"_qs, u"simulated"_qs, u"--modules=0"_qs}
-                               << A::Run << DriverKind::Simulated << 0 << false << QString();
+                               << A::Run << u"simulated"_qs << 0 << 0 << false << QString();
     QTest::newRow("libftdi") << QStringList{u"--driver"_qs, u"libftdi"_qs} << A::Run
-                             << DriverKind::Libftdi << 1 << false << QString();
+                             << u"libftdi"_qs << 1 << 0 << false << QString();
     QTest::newRow("d2xx traced") << QStringList{u"--trace"_qs, u"--driver"_qs, u"d2xx"_qs} << A::Run
-                                 << DriverKind::D2xx << 1 << true << QString();
+                                 << u"d2xx"_qs << 1 << 0 << true << QString();
     QTest::newRow("Qt's own options pass")
         << QStringList{u"-platform"_qs, u"offscreen"_qs, u"-style"_qs,
                        u"fusion"_qs,    u"--driver"_qs,  u"simulated"_qs}
-        << A::Run << DriverKind::Simulated << 1 << false << QString();
-    QTest::newRow("help") << QStringList{u"--help"_qs} << A::ShowHelp << fallback << 1 << false
+        << A::Run << u"simulated"_qs << 1 << 0 << false << QString();
+    QTest::newRow("second virtual module")
+        << QStringList{u"--driver"_qs, u"simulated"_qs, u"--modules"_qs,
+                       u"2"_qs,        u"--device"_qs,  u"1"_qs}
+        << A::Run << u"simulated"_qs << 2 << 1 << false << QString();
+    QTest::newRow("device on hardware")
+        << QStringList{u"--device=3"_qs} << A::Run << fallback << 1 << 3 << false << QString();
+    QTest::newRow("device beyond the modules")
+        << QStringList{u"--driver=simulated"_qs, u"--device=5"_qs} << A::Run << u"simulated"_qs << 1
+        << 5 << false << QString();
+    QTest::newRow("device 0") << QStringList{u"--driver=d2xx"_qs, u"--device"_qs, u"0"_qs} << A::Run
+                              << u"d2xx"_qs << 1 << 0 << false << QString();
+    QTest::newRow("help") << QStringList{u"--help"_qs} << A::ShowHelp << fallback << 1 << 0 << false
                           << u"--driver <name>"_qs;
-    QTest::newRow("version") << QStringList{u"--version"_qs} << A::ShowVersion << fallback << 1
+    QTest::newRow("help names the device") << QStringList{u"-h"_qs} << A::ShowHelp << fallback << 1
+                                           << 0 << false << u"--device <N>"_qs;
+    QTest::newRow("help-all") << QStringList{u"--help-all"_qs} << A::ShowHelp << fallback << 1 << 0
+                              << false << u"--platform <name[:options]>"_qs;
+    QTest::newRow("help-all after others")
+        << QStringList{u"--driver=simulated"_qs, u"--help-all"_qs} << A::ShowHelp << fallback << 1
+        << 0 << false << u"--qwindowgeometry <geometry>"_qs;
+    QTest::newRow("version") << QStringList{u"--version"_qs} << A::ShowVersion << fallback << 1 << 0
                              << false << u"orvant-panel 0.1.0"_qs;
-    QTest::newRow("unknown option") << QStringList{u"--fast"_qs} << A::Fail << fallback << 1
+    QTest::newRow("unknown option") << QStringList{u"--fast"_qs} << A::Fail << fallback << 1 << 0
                                     << false << u"Unknown option 'fast'."_qs;
-    QTest::newRow("unknown driver") << QStringList{u"--driver"_qs, u"serial"_qs} << A::Fail
-                                    << fallback << 1 << false << u"Unknown driver 'serial'"_qs;
+    QTest::newRow("unknown driver")
+        << QStringList{u"--driver"_qs, u"serial"_qs} << A::Fail << fallback << 1 << 0 << false
+        << u"Unknown driver 'serial': choose simulated, libftdi or "
+           "d2xx."_qs;
     QTest::newRow("driver without name") << QStringList{u"--driver"_qs} << A::Fail << fallback << 1
-                                         << false << u"Missing value after '--driver'."_qs;
+                                         << 0 << false << u"Missing value after '--driver'."_qs;
     QTest::newRow("modules not a number")
         << QStringList{u"--driver"_qs, u"simulated"_qs, u"--modules"_qs, u"two"_qs} << A::Fail
-        << fallback << 1 << false << u"Bad value 'two' for --modules"_qs;
+        << fallback << 1 << 0 << false
+        << u"Bad value 'two' for --modules: give a number from 0 to 16."_qs;
     QTest::newRow("modules negative")
         << QStringList{u"--driver"_qs, u"simulated"_qs, u"--modules=-1"_qs} << A::Fail << fallback
-        << 1 << false << u"Bad value '-1' for --modules"_qs;
+        << 1 << 0 << false << u"Bad value '-1' for --modules: give a number from 0 to 16."_qs;
     QTest::newRow("modules too many")
         << QStringList{u"--driver"_qs, u"simulated"_qs, u"--modules=17"_qs} << A::Fail << fallback
-        << 1 << false << u"Bad value '17' for --modules"_qs;
+        << 1 << 0 << false << u"Bad value '17' for --modules: give a number from 0 to 16."_qs;
     QTest::newRow("modules for real hardware")
         << QStringList{u"--driver"_qs, u"libftdi"_qs, u"--modules=2"_qs} << A::Fail << fallback << 1
-        << false << u"--modules applies to --driver simulated only."_qs;
-    QTest::newRow("positional") << QStringList{u"module.txt"_qs} << A::Fail << fallback << 1
+        << 0 << false << u"--modules applies to --driver simulated only."_qs;
+    QTest::newRow("positional") << QStringList{u"module.txt"_qs} << A::Fail << fallback << 1 << 0
                                 << false << u"Unexpected argument 'module.txt'."_qs;
+    // A bad module number is refused whatever the driver.
+    const QString badDevice = u"Bad value '%1' for --device: give a module number, 0 for the "
+                              "first."_qs;
+    const struct {
+        const char *name;
+        const char *value;
+    } devices[] = {
+        {"device negative", "-1"},          {"device not a number", "second"},
+        {"device with a fraction", "1.5"},  {"device empty", ""},
+        {"device too large", "2147483648"}, {"device in hex", "0x1"},
+    };
+    for (const auto &device : devices) {
+        const QString value = QString::fromLatin1(device.value);
+        QTest::newRow(device.name)
+            << QStringList{u"--driver=simulated"_qs, u"--device="_qs + value} << A::Fail << fallback
+            << 1 << 0 << false << badDevice.arg(value);
+    }
+    QTest::newRow("device without a number")
+        << QStringList{u"--device"_qs} << A::Fail << fallback << 1 << 0 << false
+        << u"Missing value after '--device'."_qs;
 }
 
 void tst_CommandLine::parse() {
     QFETCH(QStringList, arguments);
     QFETCH(CommandLine::Action, action);
-    QFETCH(DriverKind, driver);
+    QFETCH(QString, driver);
     QFETCH(int, modules);
+    QFETCH(int, device);
     QFETCH(bool, trace);
     QFETCH(QString, message);
 
     const CommandLine result = parseCommandLine(QStringList{u"orvant-panel"_qs} + arguments);
     QCOMPARE(result.action, action);
     QVERIFY2(result.text.contains(message), qPrintable(result.text));
+    if (action == CommandLine::Action::Fail)
+        QCOMPARE(result.text, message);
     if (action == CommandLine::Action::Run) {
-        QCOMPARE(result.options.driver, driver);
+        QVERIFY(result.options.driver);
+        QCOMPARE(result.options.driver->displayName(), driver);
         QCOMPARE(result.options.modules, modules);
+        QCOMPARE(result.options.device, device);
         QCOMPARE(result.options.trace, trace);
     }
+}
+
+void tst_CommandLine::errorsQuoteValues_data() {
+    // An error quotes the value the user gave on one line, with control characters escaped,
+    // and cuts it after 60 characters (escapes counted as shown, never split).
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const QString huge = repeated('x', 100000);
+    const QString shownHuge = repeated('x', 60) + u"..."_qs;
+    QTest::newRow("long unknown option")
+        << QStringList{u"--"_qs + huge} << u"Unknown option '%1'."_qs.arg(shownHuge);
+    QTest::newRow("long driver")
+        << QStringList{u"--driver="_qs + huge}
+        << u"Unknown driver '%1': choose simulated, libftdi or d2xx."_qs.arg(shownHuge);
+    QTest::newRow("long modules")
+        << QStringList{u"--driver=simulated"_qs, u"--modules="_qs + repeated('7', 100000)}
+        << u"Bad value '%1...' for --modules: give a number from 0 to 16."_qs.arg(
+               repeated('7', 60));
+    QTest::newRow("long device")
+        << QStringList{u"--device"_qs, repeated('1', 100000)}
+        << u"Bad value '%1...' for --device: give a module number, 0 for the first."_qs.arg(
+               repeated('1', 60));
+    QTest::newRow("long argument")
+        << QStringList{huge} << u"Unexpected argument '%1'."_qs.arg(shownHuge);
+    QTest::newRow("60 characters whole")
+        << QStringList{repeated('y', 60)} << u"Unexpected argument '%1'."_qs.arg(repeated('y', 60));
+    QTest::newRow("61 characters cut") << QStringList{repeated('y', 61)}
+                                       << u"Unexpected argument '%1...'."_qs.arg(repeated('y', 60));
+    QTest::newRow("newline in a driver name")
+        << QStringList{u"--driver=simu\nlated"_qs}
+        << u"Unknown driver 'simu\\nlated': choose simulated, libftdi or d2xx."_qs;
+    QTest::newRow("tab and escape in a device")
+        << QStringList{u"--device=1\t\x1b[31m"_qs}
+        << u"Bad value '1\\t\\x1b[31m' for --device: give a module number, 0 for the first."_qs;
+    QTest::newRow("carriage return in an option")
+        << QStringList{u"--fa\rst"_qs} << u"Unknown option 'fa\\rst'."_qs;
+    QTest::newRow("other controls in hex")
+        << QStringList{u"a\x01\x7f\u009b"_qs} << u"Unexpected argument 'a\\x01\\x7f\\x9b'."_qs;
+    QTest::newRow("escape not split at the cut")
+        << QStringList{repeated('z', 59) + u"\n"_qs}
+        << u"Unexpected argument '%1...'."_qs.arg(repeated('z', 59));
+    QTest::newRow("many newlines")
+        << QStringList{u"--driver="_qs + QString(1000, u'\n')}
+        << u"Unknown driver '%1...': choose simulated, libftdi or d2xx."_qs.arg(
+               QString(u"\\n"_qs).repeated(30));
+    QTest::newRow("letters beyond ASCII kept")
+        << QStringList{u"--driver=schnittstelle-ä-€-😀"_qs}
+        << u"Unknown driver 'schnittstelle-ä-€-😀': choose simulated, libftdi or d2xx."_qs;
+    QTest::newRow("pair not split at the cut")
+        << QStringList{repeated('w', 59) + u"😀"_qs}
+        << u"Unexpected argument '%1...'."_qs.arg(repeated('w', 59));
+}
+
+void tst_CommandLine::errorsQuoteValues() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const CommandLine result = parseCommandLine(QStringList{u"orvant-panel"_qs} + arguments);
+    QCOMPARE(result.action, CommandLine::Action::Fail);
+    QCOMPARE(result.text, message);
 }
 
 void tst_CommandLine::programRejectsBeforeWindow_data() {
@@ -158,47 +298,72 @@ void tst_CommandLine::programRejectsBeforeWindow_data() {
                                  << u"orvant-panel: Bad value 'x' for --modules"_qs;
     QTest::newRow("unknown driver")
         << QStringList{u"--driver=usb"_qs} << u"orvant-panel: Unknown driver 'usb'"_qs;
+    QTest::newRow("negative device") << QStringList{u"--driver=simulated"_qs, u"--device=-1"_qs}
+                                     << u"orvant-panel: Bad value '-1' for --device"_qs;
+    QTest::newRow("device not a number") << QStringList{u"--device"_qs, u"first"_qs}
+                                         << u"orvant-panel: Bad value 'first' for --device"_qs;
+    QTest::newRow("huge value") << QStringList{u"--driver"_qs, repeated('q', 100000)}
+                                << u"orvant-panel: Unknown driver '%1...': choose"_qs.arg(
+                                       repeated('q', 60));
+    QTest::newRow("newline in a value")
+        << QStringList{u"--modules=1\nTry this"_qs, u"--driver=simulated"_qs}
+        << u"orvant-panel: Bad value '1\\nTry this' for --modules"_qs;
 }
 
 void tst_CommandLine::programRejectsBeforeWindow() {
-    // Without a display and without the offscreen platform: an error that is found before the
-    // application object exists needs neither.
+    // The error is one line, then the hint, and nothing else: no window, no display needed.
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    QProcess probe;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"QT_QPA_PLATFORM"_qs);
-    environment.remove(u"DISPLAY"_qs);
-    environment.remove(u"WAYLAND_DISPLAY"_qs);
-    probe.setProcessEnvironment(environment);
-    probe.start(qEnvironmentVariable("ORVANT_PANEL_BINARY"), arguments);
-    QVERIFY(probe.waitForFinished(20000));
-    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(probe.exitCode(), 2);
-    const QString err = QString::fromLocal8Bit(probe.readAllStandardError());
-    QVERIFY2(err.startsWith(message), qPrintable(err));
-    QVERIFY2(err.contains(u"--help"_qs), qPrintable(err));
-    QVERIFY(probe.readAllStandardOutput().isEmpty());
+    const ToolRun run = runProgram(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith(message), qPrintable(run.report()));
+    QVERIFY2(run.err.contains(u"--help"_qs), qPrintable(run.err));
+    const QStringList lines = run.err.split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(1), Hint);
+    QCOMPARE(lines.at(2), QString());
+    QVERIFY(lines.at(0).size() < 200);
+    QVERIFY(run.out.isEmpty());
 }
 
 void tst_CommandLine::programHelpAndVersion() {
-    const ProgramRun help = runProgram({u"--help"_qs});
+    const ToolRun help = runProgram({u"--help"_qs});
     QCOMPARE(help.exitCode, 0);
-    for (const QString &word : {u"--driver <name>"_qs, u"simulated"_qs, u"libftdi"_qs, u"d2xx"_qs,
-                                u"--modules <N>"_qs, u"--trace"_qs, u"--version"_qs})
+    for (const QString &word :
+         {u"--driver <name>"_qs, u"simulated"_qs, u"libftdi"_qs, u"d2xx"_qs, u"--modules <N>"_qs,
+          u"--device <N>"_qs, u"--trace"_qs, u"--version"_qs, u"--help-all"_qs})
         QVERIFY2(help.out.contains(word), qPrintable(word));
     QVERIFY2(help.out.startsWith(u"Usage: orvant-panel [options]"_qs), qPrintable(help.out));
     QVERIFY(!help.out.contains(u"platformtheme"_qs));
+    QVERIFY(help.err.isEmpty());
 
-    const ProgramRun version = runProgram({u"--version"_qs});
+    const ToolRun version = runProgram({u"--version"_qs});
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.out.trimmed(), u"orvant-panel " ORVANT_PANEL_VERSION ""_qs);
+}
+
+void tst_CommandLine::programHelpAll() {
+    // The whole help, Qt's own options with it, and no window: this runs without a display.
+    const ToolRun help = runProgram({u"--help-all"_qs});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY2(help.err.isEmpty(), qPrintable(help.report()));
+    QVERIFY2(help.out.startsWith(u"Usage: orvant-panel [options]"_qs), qPrintable(help.out));
+    const ToolRun shortHelp = runProgram({u"--help"_qs});
+    // Every option of the short help is in the long one, then Qt's options.
+    const QRegularExpression optionName(u"--[a-z-]+"_qs);
+    for (const QRegularExpressionMatch &match : optionName.globalMatch(shortHelp.out))
+        QVERIFY2(help.out.contains(match.captured()), qPrintable(match.captured()));
+    for (const QString &word :
+         {u"--platform <name[:options]>"_qs, u"--platformpluginpath <path>"_qs,
+          u"--platformtheme <theme>"_qs, u"--style <style>"_qs, u"--display <display>"_qs,
+          u"--qwindowgeometry <geometry>"_qs, u"--reverse"_qs, u"--sync"_qs})
+        QVERIFY2(help.out.contains(word), qPrintable(word));
 }
 
 void tst_CommandLine::traceReportsEachOperation() {
     // The driver the factory builds for --trace reports each of the four operations.
     PanelOptions options;
-    options.driver = DriverKind::Simulated;
+    options.driver = findBackend(u"simulated");
     options.trace = true;
     QString error;
     const DriverSelection selection = makeDriver(options, &error);
@@ -222,7 +387,7 @@ void tst_CommandLine::traceReportsEachOperation() {
 
 void tst_CommandLine::simulatedModules() {
     PanelOptions options;
-    options.driver = DriverKind::Simulated;
+    options.driver = findBackend(u"simulated");
     options.modules = 3;
     QString error;
     const DriverSelection selection = makeDriver(options, &error);
@@ -233,6 +398,46 @@ void tst_CommandLine::simulatedModules() {
     showWindow(form);
     QVERIFY(stderrLinesOf([&] { click(form.but_search); }).isEmpty());
     QCOMPARE(form.ED_count->text(), u"3"_qs);
+}
+
+void tst_CommandLine::deviceChoosesModule_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("trace");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("modules");
+
+    const QString open = u"geöffnet"_qs;
+    const QString closed = u"geschlossen"_qs;
+    QTest::newRow("first by default")
+        << QStringList{u"--modules=2"_qs} << u"FT_Open(device=0) -> 0, handle=0x1"_qs << open
+        << QStringList{open, closed};
+    QTest::newRow("second") << QStringList{u"--modules"_qs, u"2"_qs, u"--device"_qs, u"1"_qs}
+                            << u"FT_Open(device=1) -> 0, handle=0x1"_qs << open
+                            << QStringList{closed, open};
+    QTest::newRow("third of three")
+        << QStringList{u"--modules=3"_qs, u"--device=2"_qs}
+        << u"FT_Open(device=2) -> 0, handle=0x1"_qs << open << QStringList{closed, closed, open};
+    QTest::newRow("beyond the list")
+        << QStringList{u"--modules=2"_qs, u"--device=2"_qs} << u"FT_Open(device=2) -> 2"_qs
+        << closed << QStringList{closed, closed};
+    QTest::newRow("far beyond the list")
+        << QStringList{u"--modules=1"_qs, u"--device=2147483647"_qs}
+        << u"FT_Open(device=2147483647) -> 2"_qs << closed << QStringList{closed};
+    QTest::newRow("no module") << QStringList{u"--modules=0"_qs, u"--device=0"_qs}
+                               << u"FT_Open(device=0) -> 2"_qs << closed << QStringList{};
+}
+
+void tst_CommandLine::deviceChoosesModule() {
+    // "öffnen" opens the module that --device names, as the trace and the view show.
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, trace);
+    QFETCH(QString, state);
+    QFETCH(QStringList, modules);
+    const OpenSeen seen =
+        openWith(QStringList{u"--driver"_qs, u"simulated"_qs, u"--trace"_qs} + arguments);
+    QCOMPARE(seen.trace, QStringList{trace});
+    QCOMPARE(seen.state, state);
+    QCOMPARE(seen.moduleStates, modules);
 }
 
 QTEST_MAIN(tst_CommandLine)

@@ -1,0 +1,63 @@
+#include "backends.h"
+
+#include "commandline.h"
+#include "driver/d2xxdriver.h"
+#include "driver/simulateddriver.h"
+
+#ifdef ORVANT_HAVE_LIBFTDI
+#include "driver/libftdidriver.h"
+#endif
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+std::unique_ptr<Driver> makeSimulated(const PanelOptions &options, QString * /*error*/) {
+    return std::make_unique<SimulatedDriver>(options.modules);
+}
+
+std::unique_ptr<Driver> makeLibftdi(const PanelOptions & /*options*/,
+                                    [[maybe_unused]] QString *error) {
+#ifdef ORVANT_HAVE_LIBFTDI
+    return std::make_unique<LibftdiDriver>();
+#else
+    if (error)
+        *error = QStringLiteral("The libftdi driver is not part of this build (libftdi1 was "
+                                "not found when it was built); try --driver d2xx.");
+    return {};
+#endif
+}
+
+std::unique_ptr<Driver> makeD2xx(const PanelOptions & /*options*/, QString * /*error*/) {
+    // A missing vendor library is reported by the backend; the panel still starts.
+    return std::make_unique<D2xxDriver>();
+}
+
+constexpr std::array Backends = {
+    Backend{"simulated", "virtual modules, no hardware", true, makeSimulated},
+    Backend{"libftdi", "libftdi1 over libusb", false, makeLibftdi},
+    Backend{"d2xx", "the vendor's D2XX library", false, makeD2xx},
+};
+
+} // namespace
+
+std::span<const Backend> backends() {
+    return Backends;
+}
+
+const Backend &defaultBackend() {
+    // The vendor library on Windows, libftdi1 elsewhere.
+#ifdef Q_OS_WIN
+    return *findBackend(u"d2xx");
+#else
+    return *findBackend(u"libftdi");
+#endif
+}
+
+const Backend *findBackend(QStringView name) {
+    const auto found = std::find_if(Backends.begin(), Backends.end(), [&](const Backend &backend) {
+        return name == QLatin1StringView(backend.name);
+    });
+    return found == Backends.end() ? nullptr : &*found;
+}
