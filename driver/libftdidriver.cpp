@@ -76,23 +76,24 @@ void giveBackToKernel(libusb_device *device, int interface) {
     libusb_close(handle);
 }
 
+// The module as lsusb numbers it: "the FTDI module on USB bus 001, device 002".
+QString moduleName(int bus, int address) {
+    return QStringLiteral("the FTDI module on USB bus %1, device %2")
+        .arg(bus, 3, 10, QLatin1Char('0'))
+        .arg(address, 3, 10, QLatin1Char('0'));
+}
+
 void reportAccessDenied(int bus, int address) {
     reportDriverProblem(
-        QStringLiteral("no permission to open the FTDI module on USB bus %1, device %2; "
-                       "install the udev rule %3 (see README, \"Real hardware\") and plug "
-                       "the module in again.")
-            .arg(bus, 3, 10, QLatin1Char('0'))
-            .arg(address, 3, 10, QLatin1Char('0'))
-            .arg(QString::fromLatin1(LibftdiDriver::UdevRuleFile)));
+        QStringLiteral("no permission to open %1; install the udev rule %2 (see "
+                       "README, \"Real hardware\") and plug the module in again.")
+            .arg(moduleName(bus, address), QString::fromLatin1(LibftdiDriver::UdevRuleFile)));
 }
 
 void reportHeldElsewhere(int bus, int address) {
-    reportDriverProblem(
-        QStringLiteral("the FTDI module on USB bus %1, device %2 is in use: another program "
-                       "holds it or its serial port; close that program and press \"öffnen\" "
-                       "again.")
-            .arg(bus, 3, 10, QLatin1Char('0'))
-            .arg(address, 3, 10, QLatin1Char('0')));
+    reportDriverProblem(QStringLiteral("%1 is in use: another program holds it or its serial "
+                                       "port; close that program and press \"öffnen\" again.")
+                            .arg(moduleName(bus, address)));
 }
 
 // ftdi_usb_open_dev: -4 libusb_open failed, -5 claiming failed (device busy), -3 the

@@ -83,13 +83,16 @@ void tst_LibftdiTimeout::verifyLastTransferCancelled() {
 
 void tst_LibftdiTimeout::deadModuleFailsTheCall_data() {
     QTest::addColumn<QString>("call");
-    QTest::newRow("baud rate (control request)") << u"baud rate"_qs;
-    QTest::newRow("bit mode (control request)") << u"bit mode"_qs;
-    QTest::newRow("write (bulk transfer)") << u"write"_qs;
+    // The control request left unanswered, or -1 for the bulk write.
+    QTest::addColumn<int>("request");
+    QTest::newRow("baud rate (control request)") << u"baud rate"_qs << int(SioSetBaudRate);
+    QTest::newRow("bit mode (control request)") << u"bit mode"_qs << int(SioSetBitMode);
+    QTest::newRow("write (bulk transfer)") << u"write"_qs << -1;
 }
 
 void tst_LibftdiTimeout::deadModuleFailsTheCall() {
     QFETCH(QString, call);
+    QFETCH(int, request);
     LibftdiDriver driver;
     FT_HANDLE handle = nullptr;
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
@@ -102,12 +105,10 @@ void tst_LibftdiTimeout::deadModuleFailsTheCall() {
             return driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG);
         return driver.FT_Write(handle, &byte, 1, &written);
     };
-    if (call == u"baud rate"_qs)
-        m_device->ignoreNextRequest(SioSetBaudRate);
-    else if (call == u"bit mode"_qs)
-        m_device->ignoreNextRequest(SioSetBitMode);
-    else
+    if (request < 0)
         m_device->ignoreNextBulkOut();
+    else
+        m_device->ignoreNextRequest(std::uint8_t(request));
 
     FT_STATUS status = FT_OK;
     const qint64 elapsed = timed([&] { status = makeCall(); });
