@@ -1,14 +1,11 @@
 #pragma once
 
-#include <cstdint>
+#include "ftdiproducts.h"
+
 #include <vector>
 
 struct libusb_context;
 struct libusb_device;
-
-// How many channels the vendor driver lists for a USB device: one per interface of an FTDI
-// chip with one of FTDI's standard product ids, none for anything else.
-int ftdiChannelCount(std::uint16_t vendorId, std::uint16_t productId);
 
 // The attached FTDI channels in the order the vendor driver numbers them, found from the
 // descriptors the system has cached: no device is opened, so none is taken away from the

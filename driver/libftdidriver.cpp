@@ -40,8 +40,34 @@ bool accessDenied(libusb_device *device, int ftdiResult) {
     return result == LIBUSB_ERROR_ACCESS;
 }
 
-// After a failed open that got as far as claiming the channel, libftdi has closed the device
-// without attaching the kernel's serial driver again; that is done here.
+// Whether a driver of the kernel's own (ftdi_sio), not a program through usbfs, is bound to
+// this interface. Asked through a node of its own that claims nothing.
+bool kernelDriverBound(libusb_device *device, int interface) {
+    libusb_device_handle *probe = nullptr;
+    if (libusb_open(device, &probe) != LIBUSB_SUCCESS)
+        return false;
+    const bool bound = libusb_kernel_driver_active(probe, interface) == 1;
+    libusb_close(probe);
+    return bound;
+}
+
+// Whether a failed ftdi_usb_open_dev had claimed the channel: libusb detaches the kernel's
+// driver and claims the interface in one step, and only the chip's reset (-6) and its first
+// baud rate (-7) come after that. Every earlier failure, a refused claim among them, left the
+// interface as it was.
+bool claimedBeforeFailing(int ftdiResult) {
+    return ftdiResult == -6 || ftdiResult == -7;
+}
+
+// Whether a failed open was refused because the channel is taken: another program claimed it
+// (-5), or the kernel would not let its serial driver go (-5, or -3 when the configuration
+// could not be set for it).
+bool heldElsewhere(int ftdiResult) {
+    return ftdiResult == -5 || ftdiResult == -3;
+}
+
+// After a failed open that had claimed the channel, libftdi has closed the device without
+// attaching the kernel's serial driver again; that is done here.
 void giveBackToKernel(libusb_device *device, int interface) {
     libusb_device_handle *handle = nullptr;
     if (libusb_open(device, &handle) != LIBUSB_SUCCESS)
@@ -50,21 +76,32 @@ void giveBackToKernel(libusb_device *device, int interface) {
     libusb_close(handle);
 }
 
-void reportAccessDenied(int bus, int address) {
-    reportDriverProblem(
-        QStringLiteral("no permission to open the FTDI module on USB bus %1, device %2; "
-                       "install the udev rule %3 (see README, \"Real hardware\") and plug "
-                       "the module in again.")
-            .arg(bus, 3, 10, QLatin1Char('0'))
-            .arg(address, 3, 10, QLatin1Char('0'))
-            .arg(QString::fromLatin1(LibftdiDriver::UdevRuleFile)));
+// The module as lsusb numbers it: "the FTDI module on USB bus 001, device 002".
+QString moduleName(int bus, int address) {
+    return QStringLiteral("the FTDI module on USB bus %1, device %2")
+        .arg(bus, 3, 10, QLatin1Char('0'))
+        .arg(address, 3, 10, QLatin1Char('0'));
 }
 
-// ftdi_usb_open_dev: -4 libusb_open failed, -5 claiming failed (device busy), -8 permissions,
-// -9/-10/-12 descriptors or configuration unreadable, -3/-6/-7/-11 the device did not take
-// its setup.
+void reportAccessDenied(int bus, int address) {
+    reportDriverProblem(
+        QStringLiteral("no permission to open %1; install the udev rule %2 (see "
+                       "README, \"Real hardware\") and plug the module in again.")
+            .arg(moduleName(bus, address), QString::fromLatin1(LibftdiDriver::UdevRuleFile)));
+}
+
+void reportHeldElsewhere(int bus, int address) {
+    reportDriverProblem(QStringLiteral("%1 is in use: another program holds it or its serial "
+                                       "port; close that program and press \"öffnen\" again.")
+                            .arg(moduleName(bus, address)));
+}
+
+// ftdi_usb_open_dev: -4 libusb_open failed, -5 claiming failed (device busy), -3 the
+// configuration could not be set (busy), -8 permissions, -9/-10/-12 descriptors or
+// configuration unreadable, -6/-7/-11 the device did not take its setup.
 FT_STATUS statusFromOpen(int result) {
     switch (result) {
+    case -3:
     case -4:
     case -5:
     case -8:
@@ -119,6 +156,9 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
     FtdiPointer ftdi(ftdi_new());
     if (!ftdi)
         return FT_IO_ERROR;
+    // Control requests and writes use the write timeout, reads the read timeout.
+    ftdi->usb_read_timeout = UsbTimeoutMs;
+    ftdi->usb_write_timeout = UsbTimeoutMs;
     const FtdiDeviceList list(ftdi->usb_ctx);
     if (list.error())
         return statusFromLibusb(list.error());
@@ -138,12 +178,16 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
         return FT_INVALID_PARAMETER;
     // Claiming the interface detaches ftdi_sio; releasing it on close attaches it again.
     ftdi->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+    const bool serialDriverBound = kernelDriverBound(found.device, found.interface);
     if (const int result = ftdi_usb_open_dev(ftdi.get(), found.device); result < 0) {
-        // -4: libusb_open failed, so nothing was claimed or detached.
-        if (result != -4)
+        // The serial driver goes back only where this open took it away, never to an
+        // interface that another program holds.
+        if (serialDriverBound && claimedBeforeFailing(result))
             giveBackToKernel(found.device, found.interface);
         if (accessDenied(found.device, result))
             reportAccessDenied(channel->bus, channel->address);
+        else if (heldElsewhere(result))
+            reportHeldElsewhere(channel->bus, channel->address);
         return statusFromOpen(result);
     }
 

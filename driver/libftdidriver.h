@@ -15,6 +15,10 @@ class LibftdiDriver final : public Driver {
 public:
     // The file that grants desktop users access to the modules; named when access is denied.
     static constexpr const char *UdevRuleFile = "60-orvant-panel.rules";
+    // How long a USB transfer may wait for the module before its call fails (libftdi's own
+    // default is 5 s). A healthy module answers in a few milliseconds; one that stops
+    // answering holds the window less than a second, the cancel of the transfer included.
+    static constexpr int UsbTimeoutMs = 900;
 
     LibftdiDriver();
     ~LibftdiDriver() override;

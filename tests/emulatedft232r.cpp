@@ -147,6 +147,8 @@ EmulatedFt232r::~EmulatedFt232r() {
     }
     for (const Completion &completion : std::as_const(m_pending))
         g_object_unref(completion.urb);
+    for (const Completion &completion : std::as_const(m_unanswered))
+        g_object_unref(completion.urb);
     if (m_handler)
         g_object_unref(m_handler);
     if (m_testbed)
@@ -209,6 +211,21 @@ void EmulatedFt232r::stallNextRequest(std::uint8_t request) {
     m_stallRequest = request;
 }
 
+void EmulatedFt232r::ignoreNextRequest(std::uint8_t request) {
+    const std::lock_guard lock(m_mutex);
+    m_ignoreRequest = request;
+}
+
+void EmulatedFt232r::ignoreNextBulkOut() {
+    const std::lock_guard lock(m_mutex);
+    m_ignoreBulkOut = true;
+}
+
+void EmulatedFt232r::keepSerialDriver() {
+    const std::lock_guard lock(m_mutex);
+    m_keepSerialDriver = true;
+}
+
 void EmulatedFt232r::unplug() {
     {
         const std::lock_guard lock(m_mutex);
@@ -253,6 +270,9 @@ void EmulatedFt232r::handleLocked(UMockdevIoctlClient *client) {
     case USBDEVFS_REAPURBNDELAY:
         reapUrb(client);
         return;
+    case USBDEVFS_DISCARDURB:
+        discardUrb(client);
+        return;
     default:
         break;
     }
@@ -285,6 +305,8 @@ void EmulatedFt232r::handleLocked(UMockdevIoctlClient *client) {
         m_driverRequests.append(QStringLiteral("disconnect-claim %1").arg(request->interface));
         if (request->interface != 0) {
             error = EINVAL;
+        } else if (m_keepSerialDriver && !m_driver.isEmpty()) {
+            error = EBUSY;
         } else if (claim(client, error) && !m_driver.isEmpty()) {
             m_driverEvents.append(QStringLiteral("detached ") + m_driver);
             m_driver.clear();
@@ -313,6 +335,8 @@ void EmulatedFt232r::handleLocked(UMockdevIoctlClient *client) {
         } else if (command->ioctl_code == int(USBDEVFS_DISCONNECT)) {
             if (m_driver.isEmpty()) {
                 error = ENODATA;
+            } else if (m_keepSerialDriver) {
+                error = EBUSY;
             } else {
                 m_driverEvents.append(QStringLiteral("detached ") + m_driver);
                 m_driver.clear();
@@ -333,10 +357,6 @@ void EmulatedFt232r::handleLocked(UMockdevIoctlClient *client) {
     case USBDEVFS_SETINTERFACE:
     case USBDEVFS_CLEAR_HALT:
     case USBDEVFS_RESET:
-        break;
-    case USBDEVFS_DISCARDURB:
-        // Every URB is answered at once; none is left to discard.
-        error = EINVAL;
         break;
     default:
         error = ENOTTY;
@@ -412,12 +432,47 @@ void EmulatedFt232r::submitUrb(UMockdevIoctlClient *client) {
         umockdev_ioctl_client_complete(client, -1, EINVAL);
         return;
     }
+    if (takeUnanswered(transfer)) {
+        // Taken, and left in flight; only a discard brings it back.
+        transfer.status = -ENOENT;
+        m_log.append(transfer);
+        m_unanswered.append(Completion{urbData, -ENOENT, 0, {}});
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return;
+    }
     transfer.status = completion.status;
     m_log.append(transfer);
     // The device answers at once; the answer reaches the URB when libusb reaps it, as it
     // does from the kernel.
     m_pending.append(completion);
     umockdev_ioctl_client_complete(client, 0, 0);
+}
+
+bool EmulatedFt232r::takeUnanswered(const Transfer &transfer) {
+    if (transfer.type == Transfer::Type::Control && m_ignoreRequest == transfer.request) {
+        m_ignoreRequest = NoStall;
+        return true;
+    }
+    if (transfer.type == Transfer::Type::BulkOut && m_ignoreBulkOut) {
+        m_ignoreBulkOut = false;
+        return true;
+    }
+    return false;
+}
+
+void EmulatedFt232r::discardUrb(UMockdevIoctlClient *client) {
+    // The argument is the URB's address in the client; the URBs answered at once are not in
+    // flight any more, as a kernel would say of URBs that completed (EINVAL).
+    const gulong address =
+        *reinterpret_cast<const gulong *>(umockdev_ioctl_client_get_arg(client)->data);
+    for (qsizetype index = 0; index < m_unanswered.size(); ++index) {
+        if (m_unanswered[index].urb->client_addr == address) {
+            m_pending.append(m_unanswered.takeAt(index));
+            umockdev_ioctl_client_complete(client, 0, 0);
+            return;
+        }
+    }
+    umockdev_ioctl_client_complete(client, -1, EINVAL);
 }
 
 void EmulatedFt232r::reapUrb(UMockdevIoctlClient *client) {

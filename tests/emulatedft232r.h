@@ -76,6 +76,15 @@ public:
     void stallNextRequest(std::uint8_t request);
     // The next bulk OUT transfer is answered with a stall.
     void stallNextBulkOut();
+    // The next control request with this bRequest, or the next bulk OUT transfer, is never
+    // answered, as by a module that has stopped: the URB stays in flight until it is
+    // discarded (libusb does so when the transfer times out) and is then reaped with -ENOENT,
+    // the status it is logged with.
+    void ignoreNextRequest(std::uint8_t request);
+    void ignoreNextBulkOut();
+    // The kernel's serial driver will not let go of interface 0: requests to detach it fail
+    // with EBUSY and it stays bound.
+    void keepSerialDriver();
     // File mode of the device node, to take the user's access away.
     bool setNodeMode(unsigned int mode);
     // The module is pulled out: its node answers every request with ENODEV and it leaves
@@ -91,6 +100,9 @@ private:
     bool claim(UMockdevIoctlClient *client, int &error);
     void submitUrb(UMockdevIoctlClient *client);
     void reapUrb(UMockdevIoctlClient *client);
+    void discardUrb(UMockdevIoctlClient *client);
+    // Whether the device is not to answer this transfer; clears the request for it.
+    bool takeUnanswered(const Transfer &transfer);
 
     UMockdevTestbed *m_testbed = nullptr;
     UMockdevIoctlBase *m_handler = nullptr;
@@ -117,4 +129,9 @@ private:
     static constexpr int NoStall = -1;
     int m_stallRequest = NoStall;
     bool m_stallBulkOut = false;
+    // URBs the device never answers, until they are discarded.
+    QList<Completion> m_unanswered;
+    int m_ignoreRequest = NoStall;
+    bool m_ignoreBulkOut = false;
+    bool m_keepSerialDriver = false;
 };

@@ -27,6 +27,17 @@ if(TARGET PkgConfig::LIBFTDI1 AND TARGET orvant_emulatedft232r AND UMOCKDEV_WRAP
     set_tests_properties(tst_libftdidriver PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=verify_asan_link_order=0"
         TIMEOUT 120)
+    # The backend when another program holds the module, and when the module stops
+    # answering; started as tst_libftdidriver is.
+    foreach(test tst_libftdibusy tst_libftditimeout)
+        add_executable(${test} ${test}.cpp)
+        target_link_libraries(${test} PRIVATE orvant_testsupport orvant_emulatedft232r)
+        add_test(NAME ${test} COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:${test}>)
+        set_tests_properties(${test} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+            ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::verify_asan_link_order=0"
+            TIMEOUT 120)
+    endforeach()
 else()
     message(STATUS "tst_libftdidriver: not built (needs libftdi1, umockdev-1.0 and "
                    "umockdev-wrapper)")

@@ -1,5 +1,7 @@
-// The udev rule shipped for the modules: well-formed, covering every FTDI product the
-// backends count, giving access to the seat's user and to plugdev, and installed.
+// The udev rule shipped for the modules: well-formed, covering exactly the FTDI products of
+// the libftdi backend's table, giving access to the seat's user and to plugdev, and installed.
+
+#include "driver/ftdiproducts.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +60,11 @@ bool isKnown(const Pair &pair) {
     return (match && matchKeys.contains(base)) || (assign && assignKeys.contains(base));
 }
 
+// A USB id as udev's sysfs attributes spell it: four lowercase hex digits.
+QString hex4(std::uint16_t id) {
+    return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0'));
+}
+
 QStringList ruleLines(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -84,6 +91,7 @@ private Q_SLOTS:
     void parserRejects();
     void coversEveryProduct_data();
     void coversEveryProduct();
+    void coversNothingElse();
     void takesEffectBeforeUaccess();
     void installed();
 };
@@ -137,9 +145,13 @@ void tst_UdevRule::parserRejects() {
 }
 
 void tst_UdevRule::coversEveryProduct_data() {
+    // The products as the backend counts them, so that one added there needs its rule too.
     QTest::addColumn<QString>("product");
-    for (const char *product : {"6001", "6010", "6011", "6014", "6015"})
-        QTest::newRow(product) << QString::fromLatin1(product);
+    QVERIFY(!ftdiProducts().empty());
+    for (const FtdiProduct &product : ftdiProducts()) {
+        const QString id = hex4(product.productId);
+        QTest::newRow(qPrintable(id)) << id;
+    }
 }
 
 void tst_UdevRule::coversEveryProduct() {
@@ -154,12 +166,28 @@ void tst_UdevRule::coversEveryProduct() {
             continue;
         ++matching;
         QCOMPARE(values.value(u"SUBSYSTEM=="_qs), u"usb"_qs);
-        QCOMPARE(values.value(u"ATTR{idVendor}=="_qs), u"0403"_qs);
+        QCOMPARE(values.value(u"ATTR{idVendor}=="_qs), hex4(FtdiVendorId));
         QCOMPARE(values.value(u"TAG+="_qs), u"uaccess"_qs);
         QCOMPARE(values.value(u"GROUP="_qs), u"plugdev"_qs);
         QCOMPARE(values.value(u"MODE="_qs), u"0660"_qs);
     }
     QCOMPARE(matching, 1);
+}
+
+void tst_UdevRule::coversNothingElse() {
+    // Every line of the rule opens one product of the backend's table, and only FTDI's: a
+    // product dropped from the table cannot stay open to users.
+    QStringList products;
+    for (const FtdiProduct &product : ftdiProducts())
+        products.append(hex4(product.productId));
+    for (const QString &line : ruleLines(RuleFile)) {
+        QString error;
+        QMap<QString, QString> values;
+        for (const Pair &pair : parseRule(line, &error))
+            values.insert(pair.key + pair.op, pair.value);
+        QVERIFY2(values.value(u"ATTR{idVendor}=="_qs) == hex4(FtdiVendorId), qPrintable(line));
+        QVERIFY2(products.contains(values.value(u"ATTR{idProduct}=="_qs)), qPrintable(line));
+    }
 }
 
 void tst_UdevRule::takesEffectBeforeUaccess() {

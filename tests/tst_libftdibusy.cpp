@@ -1,0 +1,215 @@
+// The libftdi backend on the emulated FT232R when the module is not free: held by another
+// program through libusb, or kept by the kernel's serial driver. "öffnen" fails with one line
+// on stderr that says so and names the device, and the failed open leaves the holder's
+// interface alone; after an open that fails later, only a serial driver that the open itself
+// took away is attached again.
+
+#include "testsupport.h"
+
+#include "driver/libftdidriver.h"
+#include "emulatedft232r.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <libusb.h>
+
+#include <memory>
+
+namespace {
+
+constexpr std::uint8_t SioReset = 0x00;
+
+const QRegularExpression HeldLine(u"^orvant-panel: the FTDI module on USB bus 001, device 002 "
+                                  "is in use: another program holds it or its serial port; "
+                                  "close that program and press \"öffnen\" again\\.$"_qs);
+
+FT_HANDLE bogusHandle() {
+    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
+}
+
+// Another program that holds the module through libusb as such programs do: the kernel's
+// driver is detached as the interface is claimed, and attached again as it is released.
+class LibusbProgram {
+public:
+    ~LibusbProgram() { letGo(); }
+
+    bool take() {
+        if (libusb_init(&m_context) != LIBUSB_SUCCESS)
+            return false;
+        m_handle = libusb_open_device_with_vid_pid(m_context, 0x0403, 0x6001);
+        return m_handle && libusb_set_auto_detach_kernel_driver(m_handle, 1) == LIBUSB_SUCCESS &&
+               libusb_claim_interface(m_handle, 0) == LIBUSB_SUCCESS;
+    }
+    void letGo() {
+        if (m_handle) {
+            libusb_release_interface(m_handle, 0);
+            libusb_close(m_handle);
+            m_handle = nullptr;
+        }
+        if (m_context) {
+            libusb_exit(m_context);
+            m_context = nullptr;
+        }
+    }
+    // Detaches the kernel's driver and leaves the interface unclaimed, as a program that
+    // ended without giving the driver back does.
+    static bool detachSerialDriver() {
+        libusb_context *context = nullptr;
+        if (libusb_init(&context) != LIBUSB_SUCCESS)
+            return false;
+        libusb_device_handle *handle = libusb_open_device_with_vid_pid(context, 0x0403, 0x6001);
+        const bool detached = handle && libusb_detach_kernel_driver(handle, 0) == LIBUSB_SUCCESS;
+        if (handle)
+            libusb_close(handle);
+        libusb_exit(context);
+        return detached;
+    }
+
+private:
+    libusb_context *m_context = nullptr;
+    libusb_device_handle *m_handle = nullptr;
+};
+
+} // namespace
+
+class tst_LibftdiBusy : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void heldModule_data();
+    void heldModule();
+    void failedOpenGivesBackOnlyWhatItTook_data();
+    void failedOpenGivesBackOnlyWhatItTook();
+    void secondWindowIsToldWhy();
+
+private:
+    std::unique_ptr<EmulatedFt232r> m_device;
+};
+
+void tst_LibftdiBusy::initTestCase() {
+    setUpTestApplication();
+    const QString reason = EmulatedFt232r::unavailableReason();
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(u"The emulated module needs umockdev: "_qs + reason));
+}
+
+void tst_LibftdiBusy::init() {
+    m_device = std::make_unique<EmulatedFt232r>();
+    QVERIFY2(m_device->isValid(), qPrintable(m_device->error()));
+}
+
+void tst_LibftdiBusy::cleanup() {
+    m_device.reset();
+}
+
+void tst_LibftdiBusy::heldModule_data() {
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<bool>("claimed");
+    QTest::newRow("another panel") << u"another panel"_qs << true;
+    QTest::newRow("a libusb program") << u"a libusb program"_qs << true;
+    QTest::newRow("the serial driver") << u"the serial driver"_qs << false;
+}
+
+void tst_LibftdiBusy::heldModule() {
+    QFETCH(QString, holder);
+    QFETCH(bool, claimed);
+    LibftdiDriver otherPanel;
+    FT_HANDLE otherHandle = nullptr;
+    LibusbProgram program;
+    if (holder == u"another panel"_qs)
+        QCOMPARE(otherPanel.FT_Open(0, &otherHandle), FT_STATUS(FT_OK));
+    else if (holder == u"a libusb program"_qs)
+        QVERIFY(program.take());
+    else
+        m_device->keepSerialDriver();
+    const QStringList requestsBefore = m_device->driverRequests();
+    const QStringList eventsBefore = m_device->driverEvents();
+    const QString boundBefore = m_device->boundDriver();
+    QCOMPARE(m_device->isClaimed(), claimed);
+
+    QTest::ignoreMessage(QtWarningMsg, HeldLine);
+    QTest::failOnWarning(QRegularExpression(u".*"_qs));
+    LibftdiDriver driver;
+    FT_HANDLE handle = bogusHandle();
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
+    QCOMPARE(handle, bogusHandle());
+
+    // The open asked once for the interface and, refused, touched nothing: no request to
+    // attach the serial driver to an interface another program holds.
+    QCOMPARE(m_device->driverRequests().mid(requestsBefore.size()),
+             QStringList{u"disconnect-claim 0"_qs});
+    QCOMPARE(m_device->driverEvents(), eventsBefore);
+    QCOMPARE(m_device->boundDriver(), boundBefore);
+    QCOMPARE(m_device->isClaimed(), claimed);
+
+    if (!claimed)
+        return;
+    // The holder goes on, and once it lets go the module opens.
+    if (otherHandle) {
+        QCOMPARE(otherPanel.FT_SetBaudRate(otherHandle, 9600), FT_STATUS(FT_OK));
+        QCOMPARE(otherPanel.FT_Close(otherHandle), FT_STATUS(FT_OK));
+    } else {
+        program.letGo();
+    }
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+}
+
+void tst_LibftdiBusy::failedOpenGivesBackOnlyWhatItTook_data() {
+    QTest::addColumn<bool>("serialDriverBound");
+    QTest::addColumn<QStringList>("requests");
+    QTest::newRow("serial driver bound")
+        << true << QStringList{u"disconnect-claim 0"_qs, u"connect 0"_qs};
+    QTest::newRow("no driver bound") << false << QStringList{u"disconnect-claim 0"_qs};
+}
+
+void tst_LibftdiBusy::failedOpenGivesBackOnlyWhatItTook() {
+    // The module takes the claim, then fails its reset.
+    QFETCH(bool, serialDriverBound);
+    QFETCH(QStringList, requests);
+    if (!serialDriverBound)
+        QVERIFY(LibusbProgram::detachSerialDriver());
+    const QStringList requestsBefore = m_device->driverRequests();
+    QTest::failOnWarning(QRegularExpression(u".*"_qs));
+    m_device->stallNextRequest(SioReset);
+    LibftdiDriver driver;
+    FT_HANDLE handle = bogusHandle();
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_IO_ERROR));
+    QCOMPARE(handle, bogusHandle());
+    QCOMPARE(m_device->driverRequests().mid(requestsBefore.size()), requests);
+}
+
+void tst_LibftdiBusy::secondWindowIsToldWhy() {
+    // Two panels on one module: the second learns why it cannot open it, the first keeps it.
+    LibftdiDriver firstDriver;
+    TFRM_Main first(firstDriver);
+    showWindow(first);
+    click(first.but_open);
+    QCOMPARE(first.ED_state->text(), u"geöffnet"_qs);
+
+    LibftdiDriver secondDriver;
+    TFRM_Main second(secondDriver);
+    showWindow(second);
+    QTest::ignoreMessage(QtWarningMsg, HeldLine);
+    // The line is the only one of the panel's own (the offscreen platform adds its own).
+    QTest::failOnWarning(QRegularExpression(u"^orvant-panel:"_qs));
+    click(second.but_open);
+    QCOMPARE(second.ED_state->text(), u"geschlossen"_qs);
+    QVERIFY(!second.CB_Baud->isEnabled());
+
+    chooseFromList(first.CB_Baud, u"9600"_qs);
+    QCOMPARE(first.PAN_Baud->caption(), u"9600"_qs);
+    QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_qs});
+    click(first.BUT_discon);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+}
+
+QTEST_MAIN(tst_LibftdiBusy)
+#include "tst_libftdibusy.moc"

@@ -1,0 +1,200 @@
+// The libftdi backend on the emulated FT232R when the module stops answering: a control
+// request or a bulk write that never completes fails its call within a second and a half
+// (the backend's USB timeout and the cancel of the transfer), the window shows that
+// operation's failure text, and the module works again for the next call.
+
+#include "testsupport.h"
+
+#include "driver/libftdidriver.h"
+#include "emulatedft232r.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+
+using Transfer = EmulatedFt232r::Transfer;
+
+namespace {
+
+constexpr std::uint8_t SioReset = 0x00;
+constexpr std::uint8_t SioSetBaudRate = 0x03;
+constexpr std::uint8_t SioSetBitMode = 0x0B;
+
+// What a user may wait for a module that does not answer.
+constexpr qint64 LongestWaitMs = 1500;
+
+// Runs action and returns how long it took, in milliseconds.
+qint64 timed(const std::function<void()> &action) {
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    return timer.elapsed();
+}
+
+} // namespace
+
+class tst_LibftdiTimeout : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void deadModuleFailsTheCall_data();
+    void deadModuleFailsTheCall();
+    void deadModuleFailsTheOpen();
+    void windowShowsTheFailure_data();
+    void windowShowsTheFailure();
+
+private:
+    // Checks that the last transfer was the unanswered one, given up by the host.
+    void verifyLastTransferCancelled();
+
+    std::unique_ptr<EmulatedFt232r> m_device;
+};
+
+void tst_LibftdiTimeout::initTestCase() {
+    setUpTestApplication();
+    const QString reason = EmulatedFt232r::unavailableReason();
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(u"The emulated module needs umockdev: "_qs + reason));
+    QVERIFY(LibftdiDriver::UsbTimeoutMs < 1000);
+}
+
+void tst_LibftdiTimeout::init() {
+    m_device = std::make_unique<EmulatedFt232r>();
+    QVERIFY2(m_device->isValid(), qPrintable(m_device->error()));
+}
+
+void tst_LibftdiTimeout::cleanup() {
+    m_device.reset();
+}
+
+void tst_LibftdiTimeout::verifyLastTransferCancelled() {
+    const QList<Transfer> transfers = m_device->transfers();
+    QVERIFY(!transfers.isEmpty());
+    QCOMPARE(transfers.last().status, -ENOENT);
+}
+
+void tst_LibftdiTimeout::deadModuleFailsTheCall_data() {
+    QTest::addColumn<QString>("call");
+    // The control request left unanswered, or -1 for the bulk write.
+    QTest::addColumn<int>("request");
+    QTest::newRow("baud rate (control request)") << u"baud rate"_qs << int(SioSetBaudRate);
+    QTest::newRow("bit mode (control request)") << u"bit mode"_qs << int(SioSetBitMode);
+    QTest::newRow("write (bulk transfer)") << u"write"_qs << -1;
+}
+
+void tst_LibftdiTimeout::deadModuleFailsTheCall() {
+    QFETCH(QString, call);
+    QFETCH(int, request);
+    LibftdiDriver driver;
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    std::uint8_t byte = 0x0F;
+    std::uint32_t written = 77;
+    const auto makeCall = [&] {
+        if (call == u"baud rate"_qs)
+            return driver.FT_SetBaudRate(handle, 9600);
+        if (call == u"bit mode"_qs)
+            return driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG);
+        return driver.FT_Write(handle, &byte, 1, &written);
+    };
+    if (request < 0)
+        m_device->ignoreNextBulkOut();
+    else
+        m_device->ignoreNextRequest(std::uint8_t(request));
+
+    FT_STATUS status = FT_OK;
+    const qint64 elapsed = timed([&] { status = makeCall(); });
+    qInfo("%s on a module that does not answer: failed after %lld ms", qPrintable(call), elapsed);
+    QCOMPARE(status, FT_STATUS(FT_IO_ERROR));
+    QVERIFY2(elapsed < LongestWaitMs, qPrintable(QString::number(elapsed)));
+    // It failed because the module did not answer in time, not for some other reason.
+    QVERIFY2(elapsed >= LibftdiDriver::UsbTimeoutMs / 2, qPrintable(QString::number(elapsed)));
+    verifyLastTransferCancelled();
+    if (call == u"write"_qs)
+        QCOMPARE(written, 0u);
+
+    // The module answers again, and the same handle works at once.
+    m_device->clearLog();
+    const qint64 next = timed([&] { status = makeCall(); });
+    QCOMPARE(status, FT_STATUS(FT_OK));
+    QVERIFY2(next < LibftdiDriver::UsbTimeoutMs / 2, qPrintable(QString::number(next)));
+    QCOMPARE(m_device->transfers().size(), 1);
+    QCOMPARE(m_device->transfers().first().status, 0);
+    if (call == u"write"_qs)
+        QCOMPARE(written, 1u);
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+}
+
+void tst_LibftdiTimeout::deadModuleFailsTheOpen() {
+    // The chip takes the claim and never answers its reset.
+    m_device->ignoreNextRequest(SioReset);
+    LibftdiDriver driver;
+    FT_HANDLE handle = nullptr;
+    FT_STATUS status = FT_OK;
+    const qint64 elapsed = timed([&] { status = driver.FT_Open(0, &handle); });
+    qInfo("open of a module that does not answer: failed after %lld ms", elapsed);
+    QCOMPARE(status, FT_STATUS(FT_IO_ERROR));
+    QVERIFY2(elapsed < LongestWaitMs, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= LibftdiDriver::UsbTimeoutMs / 2, qPrintable(QString::number(elapsed)));
+    verifyLastTransferCancelled();
+    // The open had taken the channel from the serial driver, so it asks for it to be given
+    // back.
+    QCOMPARE(m_device->driverRequests(), (QStringList{u"disconnect-claim 0"_qs, u"connect 0"_qs}));
+}
+
+void tst_LibftdiTimeout::windowShowsTheFailure_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("success");
+    QTest::newRow("baud rate") << u"baud rate"_qs << u"Fehler"_qs << u"9600"_qs;
+    QTest::newRow("line directions")
+        << u"line directions"_qs << u"Fehler!"_qs << u"Mode gesetzt"_qs;
+}
+
+void tst_LibftdiTimeout::windowShowsTheFailure() {
+    QFETCH(QString, operation);
+    QFETCH(QString, failure);
+    QFETCH(QString, success);
+    LibftdiDriver driver;
+    TFRM_Main form(driver);
+    showWindow(form);
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geöffnet"_qs);
+    for (TRadioGroup *group : {form.RG_D0, form.RG_D1, form.RG_D2, form.RG_D3, form.RG_D4,
+                               form.RG_D5, form.RG_D6, form.RG_D7})
+        chooseItem(group, 0);
+    const bool baud = operation == u"baud rate"_qs;
+    const auto operate = [&] {
+        if (baud)
+            chooseFromList(form.CB_Baud, u"9600"_qs);
+        else
+            click(form.BUT_BitMode);
+    };
+    const auto shown = [&] { return baud ? form.PAN_Baud->caption() : form.BUT_BitMode->text(); };
+
+    m_device->ignoreNextRequest(baud ? SioSetBaudRate : SioSetBitMode);
+    const qint64 elapsed = timed(operate);
+    qInfo("%s in the window on a module that does not answer: %lld ms", qPrintable(operation),
+          elapsed);
+    QCOMPARE(shown(), failure);
+    QVERIFY2(elapsed < LongestWaitMs, qPrintable(QString::number(elapsed)));
+    verifyLastTransferCancelled();
+
+    // Once the module answers, the same operation works.
+    operate();
+    QCOMPARE(shown(), success);
+    click(form.BUT_discon);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+}
+
+QTEST_MAIN(tst_LibftdiTimeout)
+#include "tst_libftditimeout.moc"
