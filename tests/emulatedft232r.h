@@ -82,6 +82,25 @@ public:
     // sysfs.
     void unplug();
 
+    // The chip's bit-bang state as the requests it accepted left it: the direction mask and
+    // mode of the last bit-mode request, and the byte last written in bit-bang mode.
+    std::uint8_t bitMask() const;
+    std::uint8_t bitMode() const;
+    std::uint8_t outputLatch() const;
+    // The levels on D0 to D7 (bit n for Dn), which the read-pins request answers: in bit-bang
+    // mode an output line carries the level last written to it and an input reads 1 through
+    // its pull-up; out of it every line reads 1. The faults below are applied.
+    std::uint8_t pinLevels() const;
+    // Faults of the module's lines. A stuck line reads its level whatever drives it. Two
+    // shorted lines read the same level: 0 when either drives 0, else 1.
+    void setLineStuck(int line, bool level);
+    void shortLines(int first, int second);
+    // Every request with this bRequest is answered with a stall from now on.
+    void refuseRequest(std::uint8_t request);
+    // The kernel's view of interface 0 in sysfs: the driver link of the interface follows
+    // boundDriver(), and names usbfs while an open node holds the interface.
+    static constexpr const char *InterfaceSysfsPath = "/sys/bus/usb/devices/1-1:1.0";
+
 private:
     bool createNodeFile();
     static int handleIoctl(UMockdevIoctlBase *handler, UMockdevIoctlClient *client, void *self);
@@ -117,4 +136,24 @@ private:
     static constexpr int NoStall = -1;
     int m_stallRequest = NoStall;
     bool m_stallBulkOut = false;
+
+    // Adds interface 0 to sysfs, with its driver link.
+    bool addInterface();
+    // The chip's own state after a transfer it answered, and its answer to read-pins.
+    void followChip(const Transfer &transfer, Completion &completion);
+    std::uint8_t pinLevelsLocked() const;
+    void linkDriver();
+
+    // The lines of the chip and their faults.
+    std::uint8_t m_bitMask = 0;
+    std::uint8_t m_bitMode = 0;
+    std::uint8_t m_latch = 0;
+    std::uint8_t m_stuckLow = 0;
+    std::uint8_t m_stuckHigh = 0;
+    QList<std::pair<int, int>> m_shorts;
+    QList<std::uint8_t> m_refusedRequests;
+    // The interface's directory in the testbed's sysfs, and what its driver link names now
+    // (empty for none).
+    QString m_interfaceDirectory;
+    QString m_linkedDriver;
 };
