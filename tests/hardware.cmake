@@ -39,6 +39,12 @@ target_compile_definitions(tst_udevrule PRIVATE
     ORVANT_CMAKE_COMMAND="${CMAKE_COMMAND}"
     ORVANT_BINARY_DIR="${PROJECT_BINARY_DIR}")
 
+# The module check's verdicts on the lines, from modules with known faults.
+if(TARGET orvant_modulecheck)
+    orvant_add_test(tst_linediagnosis tst_linediagnosis.cpp)
+    target_link_libraries(tst_linediagnosis PRIVATE orvant_modulecheck)
+endif()
+
 # The module check program against the emulated FT232R, run as a technician runs it.
 if(TARGET tst_libftdidriver AND TARGET orvant-module-check)
     add_executable(tst_modulecheck tst_modulecheck.cpp toolrun.h toolrun.cpp)
