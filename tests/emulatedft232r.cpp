@@ -479,7 +479,19 @@ bool EmulatedFt232r::addInterface() {
     return m_linkedDriver == QLatin1String(SerialDriver);
 }
 
+void EmulatedFt232r::unloadSerialDriver() {
+    const std::lock_guard lock(m_mutex);
+    m_serialDriverUnloaded = true;
+}
+
 void EmulatedFt232r::linkDriver() {
+    // An unloaded driver binds to nothing: the attach just made is taken back before anyone
+    // sees it.
+    const QString attached = QStringLiteral("attached ") + QLatin1String(SerialDriver);
+    if (m_serialDriverUnloaded && !m_driverEvents.isEmpty() && m_driverEvents.last() == attached) {
+        m_driverEvents.removeLast();
+        m_driver.clear();
+    }
     const QString driver = m_claimedBy ? QStringLiteral("usbfs") : m_driver;
     if (m_unplugged || m_interfaceDirectory.isEmpty() || driver == m_linkedDriver)
         return;

@@ -97,6 +97,9 @@ public:
     void shortLines(int first, int second);
     // Every request with this bRequest is answered with a stall from now on.
     void refuseRequest(std::uint8_t request);
+    // The kernel's serial driver is unloaded (or blacklisted): asked to attach it, the kernel
+    // binds nothing. A driver bound now stays bound.
+    void unloadSerialDriver();
     // The kernel's view of interface 0 in sysfs: the driver link of the interface follows
     // boundDriver(), and names usbfs while an open node holds the interface.
     static constexpr const char *InterfaceSysfsPath = "/sys/bus/usb/devices/1-1:1.0";
@@ -152,6 +155,7 @@ private:
     std::uint8_t m_stuckHigh = 0;
     QList<std::pair<int, int>> m_shorts;
     QList<std::uint8_t> m_refusedRequests;
+    bool m_serialDriverUnloaded = false;
     // The interface's directory in the testbed's sysfs, and what its driver link names now
     // (empty for none).
     QString m_interfaceDirectory;

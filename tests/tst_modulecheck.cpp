@@ -64,6 +64,7 @@ private Q_SLOTS:
     void healthyModule();
     void fault_data();
     void fault();
+    void serialDriverNotBack();
     void noModule();
     void deviceBeyondTheList();
     void busyModule();
@@ -218,6 +219,15 @@ void tst_ModuleCheck::fault() {
     QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
     QCOMPARE(m_device->outputLatch(), std::uint8_t(0));
     QCOMPARE(m_device->bitMode(), std::uint8_t(0));
+}
+
+void tst_ModuleCheck::serialDriverNotBack() {
+    m_device->unloadSerialDriver();
+    const ToolRun run = check();
+    QVERIFY2(run.exitCode == 1, qPrintable(run.report()));
+    QCOMPARE(faultsNamed(run.out),
+             QStringList{u"serial driver on interface 0: ftdi_sio was bound before, now none"_qs});
+    QVERIFY(run.out.contains(rowOf(u"close"_qs, u"ok"_qs)));
 }
 
 void tst_ModuleCheck::noModule() {
