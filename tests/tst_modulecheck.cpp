@@ -68,6 +68,8 @@ private Q_SLOTS:
     void noModule();
     void deviceBeyondTheList();
     void busyModule();
+    void badCommandLine_data();
+    void badCommandLine();
     void noPermission();
 
 private:
@@ -244,6 +246,30 @@ void tst_ModuleCheck::deviceBeyondTheList() {
     QVERIFY2(run.exitCode == 2, qPrintable(run.report()));
     QCOMPARE(run.err, u"orvant-module-check: no module 1: 1 found (--device counts from 0)\n"_qs);
     QCOMPARE(m_device->driverEvents(), QStringList());
+}
+
+void tst_ModuleCheck::badCommandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    const QString needsNumber =
+        u"orvant-module-check: --device needs a module number from 0 up, not '%1'\n"_qs;
+    QTest::newRow("negative") << QStringList{u"--device"_qs, u"-1"_qs} << needsNumber.arg(u"-1"_qs);
+    QTest::newRow("not a number") << QStringList{u"--device=one"_qs} << needsNumber.arg(u"one"_qs);
+    QTest::newRow("no number") << QStringList{u"--device"_qs} << needsNumber.arg(QString());
+    QTest::newRow("unknown option")
+        << QStringList{u"--driver"_qs, u"simulated"_qs}
+        << u"orvant-module-check: unknown option '--driver'\nTry 'orvant-module-check --help'.\n"_qs;
+}
+
+void tst_ModuleCheck::badCommandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const ToolRun run = check(arguments);
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.err, error);
+    QCOMPARE(run.out, QString());
+    // Nothing was looked at or opened.
+    QCOMPARE(m_device->transfers().size(), 0);
 }
 
 void tst_ModuleCheck::busyModule() {

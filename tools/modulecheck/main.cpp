@@ -43,13 +43,13 @@ int main(int argc, char **argv) {
             return 0;
         }
         QString value;
-        if (argument == QLatin1String("--device") && !arguments.isEmpty())
-            value = arguments.takeFirst();
-        else if (argument.startsWith(QLatin1String("--device=")))
+        if (argument == QLatin1String("--device")) {
+            value = arguments.isEmpty() ? QString() : arguments.takeFirst();
+        } else if (argument.startsWith(QLatin1String("--device="))) {
             value = argument.mid(9);
-        else {
-            err << "orvant-module-check: unknown option: " << argument.left(60)
-                << "\nTry 'orvant-module-check --help'.\n";
+        } else {
+            err << "orvant-module-check: unknown option '" << argument.left(60)
+                << "'\nTry 'orvant-module-check --help'.\n";
             return BadCommandLine;
         }
         bool isNumber = false;
