@@ -142,9 +142,12 @@ bool ModuleCheck::findModule(int deviceNumber) {
                  statusText(status));
         return false;
     }
+    // The modules in the backend's own numbering, for where they are on the bus.
     libusb_context *raw = nullptr;
-    if (libusb_init(&raw) != LIBUSB_SUCCESS)
-        raw = nullptr;
+    if (libusb_init(&raw) != LIBUSB_SUCCESS) {
+        noModule(QStringLiteral("cannot look for modules: no USB subsystem"));
+        return false;
+    }
     const std::unique_ptr<libusb_context, LibusbExit> context(raw);
     const FtdiDeviceList list(context.get());
 
