@@ -16,6 +16,8 @@ typedef struct _UMockdevIoctlData UMockdevIoctlData;
 // One FT232R module (0403:6001) on USB bus 1, device 2, emulated with umockdev: sysfs as the
 // kernel shows it and a usbdevfs node that answers libusb's requests. Every transfer that
 // reaches the device is logged. The kernel's serial driver starts out bound to interface 0.
+// Sysfs shows interface 0 (1-1:1.0) with a driver link that follows boundDriver(), naming
+// usbfs while an open node holds the interface.
 //
 // Needs the umockdev preload library (umockdev-wrapper); see unavailableReason().
 //
@@ -100,9 +102,6 @@ public:
     // The kernel's serial driver is unloaded (or blacklisted): asked to attach it, the kernel
     // binds nothing. A driver bound now stays bound.
     void unloadSerialDriver();
-    // The kernel's view of interface 0 in sysfs: the driver link of the interface follows
-    // boundDriver(), and names usbfs while an open node holds the interface.
-    static constexpr const char *InterfaceSysfsPath = "/sys/bus/usb/devices/1-1:1.0";
 
 private:
     bool createNodeFile();
