@@ -270,3 +270,21 @@ FT_STATUS LibftdiDriver::FT_Close(FT_HANDLE handle) {
     ftdi_free(channel->ftdi);
     return result < 0 ? FT_IO_ERROR : FT_OK;
 }
+
+FT_STATUS LibftdiDriver::readPins(FT_HANDLE handle, std::uint8_t *levels) {
+    OpenChannel *channel = channelFor(handle);
+    if (!channel)
+        return FT_INVALID_HANDLE;
+    if (!levels)
+        return FT_INVALID_PARAMETER;
+    unsigned char pins = 0;
+    switch (ftdi_read_pins(channel->ftdi, &pins)) {
+    case 0:
+        *levels = pins;
+        return FT_OK;
+    case -2: // no USB device behind the context
+        return FT_DEVICE_NOT_OPENED;
+    default: // the control request failed
+        return FT_IO_ERROR;
+    }
+}

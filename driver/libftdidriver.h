@@ -31,6 +31,11 @@ public:
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
 
+    // Not one of the six calls, and not used by the panel, which never reads a level back:
+    // the levels of D0 to D7 as the chip sees them on its pins now (bit n for Dn), for the
+    // module check.
+    FT_STATUS readPins(FT_HANDLE handle, std::uint8_t *levels);
+
 private:
     struct OpenChannel;
 

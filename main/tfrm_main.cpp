@@ -1,18 +1,13 @@
 #include "tfrm_main.h"
 
+#include "baudrates.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QPalette>
 #include <QRadioButton>
 
 namespace {
-
-const QStringList BaudRates = {
-    QStringLiteral("300"),   QStringLiteral("600"),    QStringLiteral("1200"),
-    QStringLiteral("2400"),  QStringLiteral("4800"),   QStringLiteral("9600"),
-    QStringLiteral("14400"), QStringLiteral("19200"),  QStringLiteral("38400"),
-    QStringLiteral("57600"), QStringLiteral("115200"),
-};
 
 // The client area that an outer size of 418 x 350 leaves inside a 4-pixel frame with a
 // 19-pixel caption.
@@ -143,7 +138,8 @@ void TFRM_Main::setUpControls() {
             label->resize(needed, label->height());
     }
 
-    CB_Baud->addItems(BaudRates);
+    for (const std::uint32_t rate : BaudRates)
+        CB_Baud->addItem(QString::number(rate));
     CB_Baud->setCurrentIndex(-1);
     CB_Baud->setEditText(QStringLiteral("CB_Baud"));
     CB_Baud->setEnabled(false);

@@ -7,6 +7,8 @@
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -107,6 +109,10 @@ EmulatedFt232r::EmulatedFt232r() {
     if (!createNodeFile()) {
         m_error =
             QStringLiteral("cannot create %1 in the testbed").arg(QString::fromLatin1(DeviceNode));
+        return;
+    }
+    if (!addInterface()) {
+        m_error = QStringLiteral("cannot add interface 0 to the testbed");
         return;
     }
 
@@ -253,6 +259,7 @@ bool EmulatedFt232r::claim(UMockdevIoctlClient *client, int &error) {
 bool EmulatedFt232r::handle(UMockdevIoctlClient *client) {
     const std::lock_guard lock(m_mutex);
     handleLocked(client);
+    linkDriver();
     return true;
 }
 
@@ -440,6 +447,7 @@ void EmulatedFt232r::submitUrb(UMockdevIoctlClient *client) {
         umockdev_ioctl_client_complete(client, 0, 0);
         return;
     }
+    followChip(transfer, completion);
     transfer.status = completion.status;
     m_log.append(transfer);
     // The device answers at once; the answer reaches the URB when libusb reaps it, as it
@@ -499,4 +507,138 @@ void EmulatedFt232r::reapUrb(UMockdevIoctlClient *client) {
     umockdev_ioctl_client_complete(client, 0, 0);
     g_object_unref(slot);
     g_object_unref(completion.urb);
+}
+
+bool EmulatedFt232r::addInterface() {
+    const QByteArray parent = m_sysfsPath.toUtf8();
+    gchar *path = umockdev_testbed_add_device(
+        m_testbed, "usb", "1-1:1.0", parent.constData(),
+        // attributes
+        "bInterfaceNumber", "00\n", "bAlternateSetting", " 0\n", "bNumEndpoints", "02\n", //
+        "bInterfaceClass", "ff\n", "bInterfaceSubClass", "ff\n", "bInterfaceProtocol", "ff\n",
+        nullptr,
+        // properties
+        "DEVTYPE", "usb_interface", "INTERFACE", "255/255/255", "PRODUCT", "403/6001/600", nullptr);
+    if (!path)
+        return false;
+    gchar *root = umockdev_testbed_get_root_dir(m_testbed);
+    m_interfaceDirectory = QString::fromUtf8(root) + QString::fromUtf8(path);
+    // The drivers the link can name, so that it is never left dangling.
+    for (const char *driver : {SerialDriver, "usbfs"}) {
+        const QByteArray directory = QByteArray(root) + "/sys/bus/usb/drivers/" + driver;
+        g_mkdir_with_parents(directory.constData(), 0755);
+    }
+    g_free(root);
+    g_free(path);
+    linkDriver();
+    return m_linkedDriver == QLatin1String(SerialDriver);
+}
+
+void EmulatedFt232r::unloadSerialDriver() {
+    const std::lock_guard lock(m_mutex);
+    m_serialDriverUnloaded = true;
+}
+
+void EmulatedFt232r::linkDriver() {
+    // An unloaded driver binds to nothing: the attach just made is taken back before anyone
+    // sees it.
+    const QString attached = QStringLiteral("attached ") + QLatin1String(SerialDriver);
+    if (m_serialDriverUnloaded && !m_driverEvents.isEmpty() && m_driverEvents.last() == attached) {
+        m_driverEvents.removeLast();
+        m_driver.clear();
+    }
+    const QString driver = m_claimedBy ? QStringLiteral("usbfs") : m_driver;
+    if (m_unplugged || m_interfaceDirectory.isEmpty() || driver == m_linkedDriver)
+        return;
+    const QByteArray link = (m_interfaceDirectory + QStringLiteral("/driver")).toUtf8();
+    g_unlink(link.constData());
+    m_linkedDriver.clear();
+    // As the kernel links it: from /sys/devices/1-1/1-1:1.0 to /sys/bus/usb/drivers/<driver>.
+    const QByteArray target = "../../../bus/usb/drivers/" + driver.toLatin1();
+    if (!driver.isEmpty() && symlink(target.constData(), link.constData()) == 0)
+        m_linkedDriver = driver;
+}
+
+std::uint8_t EmulatedFt232r::bitMask() const {
+    const std::lock_guard lock(m_mutex);
+    return m_bitMask;
+}
+
+std::uint8_t EmulatedFt232r::bitMode() const {
+    const std::lock_guard lock(m_mutex);
+    return m_bitMode;
+}
+
+std::uint8_t EmulatedFt232r::outputLatch() const {
+    const std::lock_guard lock(m_mutex);
+    return m_latch;
+}
+
+std::uint8_t EmulatedFt232r::pinLevels() const {
+    const std::lock_guard lock(m_mutex);
+    return pinLevelsLocked();
+}
+
+void EmulatedFt232r::setLineStuck(int line, bool level) {
+    const std::lock_guard lock(m_mutex);
+    const auto bit = std::uint8_t(1u << line);
+    m_stuckLow = level ? m_stuckLow & ~bit : m_stuckLow | bit;
+    m_stuckHigh = level ? m_stuckHigh | bit : m_stuckHigh & ~bit;
+}
+
+void EmulatedFt232r::shortLines(int first, int second) {
+    const std::lock_guard lock(m_mutex);
+    m_shorts.append({first, second});
+}
+
+void EmulatedFt232r::refuseRequest(std::uint8_t request) {
+    const std::lock_guard lock(m_mutex);
+    m_refusedRequests.append(request);
+}
+
+std::uint8_t EmulatedFt232r::pinLevelsLocked() const {
+    constexpr std::uint8_t BitBang = 0x01;
+    std::uint8_t driven = 0;
+    std::uint8_t levels = 0xFF;
+    if (m_bitMode == BitBang) {
+        driven = m_bitMask;
+        levels = std::uint8_t((m_latch & driven) | ~driven);
+    }
+    for (const auto &[first, second] : m_shorts) {
+        const auto pair = std::uint8_t(1u << first | 1u << second);
+        const bool low = (driven & pair & ~levels) != 0;
+        levels = low ? std::uint8_t(levels & ~pair) : std::uint8_t(levels | pair);
+    }
+    return std::uint8_t((levels & ~m_stuckLow) | m_stuckHigh);
+}
+
+void EmulatedFt232r::followChip(const Transfer &transfer, Completion &completion) {
+    constexpr std::uint8_t VendorRequest = 0x40;
+    constexpr std::uint8_t DeviceToHost = 0x80;
+    constexpr std::uint8_t SetBitMode = 0x0B;
+    constexpr std::uint8_t ReadPins = 0x0C;
+    constexpr std::uint8_t BitBang = 0x01;
+    if (transfer.type == Transfer::Type::BulkOut) {
+        // In bit-bang mode each byte sets the outputs in turn; the last one stays.
+        if (completion.status == 0 && m_bitMode == BitBang && !transfer.data.isEmpty())
+            m_latch = std::uint8_t(transfer.data.back());
+        return;
+    }
+    if (transfer.type != Transfer::Type::Control)
+        return;
+    if (m_refusedRequests.contains(transfer.request)) {
+        completion.status = -EPIPE;
+        completion.actualLength = 0;
+        completion.answer.clear();
+        return;
+    }
+    if (completion.status != 0 || (transfer.requestType & 0x60) != VendorRequest)
+        return;
+    if (transfer.request == SetBitMode && !(transfer.requestType & DeviceToHost)) {
+        m_bitMask = std::uint8_t(transfer.value & 0xFF);
+        m_bitMode = std::uint8_t(transfer.value >> 8);
+    } else if (transfer.request == ReadPins && (transfer.requestType & DeviceToHost) &&
+               completion.actualLength >= 1) {
+        completion.answer[8] = char(pinLevelsLocked());
+    }
 }

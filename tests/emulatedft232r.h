@@ -16,6 +16,8 @@ typedef struct _UMockdevIoctlData UMockdevIoctlData;
 // One FT232R module (0403:6001) on USB bus 1, device 2, emulated with umockdev: sysfs as the
 // kernel shows it and a usbdevfs node that answers libusb's requests. Every transfer that
 // reaches the device is logged. The kernel's serial driver starts out bound to interface 0.
+// Sysfs shows interface 0 (1-1:1.0) with a driver link that follows boundDriver(), naming
+// usbfs while an open node holds the interface.
 //
 // Needs the umockdev preload library (umockdev-wrapper); see unavailableReason().
 //
@@ -91,6 +93,25 @@ public:
     // sysfs.
     void unplug();
 
+    // The chip's bit-bang state as the requests it accepted left it: the direction mask and
+    // mode of the last bit-mode request, and the byte last written in bit-bang mode.
+    std::uint8_t bitMask() const;
+    std::uint8_t bitMode() const;
+    std::uint8_t outputLatch() const;
+    // The levels on D0 to D7 (bit n for Dn), which the read-pins request answers: in bit-bang
+    // mode an output line carries the level last written to it and an input reads 1 through
+    // its pull-up; out of it every line reads 1. The faults below are applied.
+    std::uint8_t pinLevels() const;
+    // Faults of the module's lines. A stuck line reads its level whatever drives it. Two
+    // shorted lines read the same level: 0 when either drives 0, else 1.
+    void setLineStuck(int line, bool level);
+    void shortLines(int first, int second);
+    // Every request with this bRequest is answered with a stall from now on.
+    void refuseRequest(std::uint8_t request);
+    // The kernel's serial driver is unloaded (or blacklisted): asked to attach it, the kernel
+    // binds nothing. A driver bound now stays bound.
+    void unloadSerialDriver();
+
 private:
     bool createNodeFile();
     static int handleIoctl(UMockdevIoctlBase *handler, UMockdevIoctlClient *client, void *self);
@@ -134,4 +155,25 @@ private:
     int m_ignoreRequest = NoStall;
     bool m_ignoreBulkOut = false;
     bool m_keepSerialDriver = false;
+
+    // Adds interface 0 to sysfs, with its driver link.
+    bool addInterface();
+    // The chip's own state after a transfer it answered, and its answer to read-pins.
+    void followChip(const Transfer &transfer, Completion &completion);
+    std::uint8_t pinLevelsLocked() const;
+    void linkDriver();
+
+    // The lines of the chip and their faults.
+    std::uint8_t m_bitMask = 0;
+    std::uint8_t m_bitMode = 0;
+    std::uint8_t m_latch = 0;
+    std::uint8_t m_stuckLow = 0;
+    std::uint8_t m_stuckHigh = 0;
+    QList<std::pair<int, int>> m_shorts;
+    QList<std::uint8_t> m_refusedRequests;
+    bool m_serialDriverUnloaded = false;
+    // The interface's directory in the testbed's sysfs, and what its driver link names now
+    // (empty for none).
+    QString m_interfaceDirectory;
+    QString m_linkedDriver;
 };

@@ -49,3 +49,23 @@ target_compile_definitions(tst_udevrule PRIVATE
     ORVANT_UDEV_RULE="${PROJECT_SOURCE_DIR}/packaging/udev/60-orvant-panel.rules"
     ORVANT_CMAKE_COMMAND="${CMAKE_COMMAND}"
     ORVANT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+
+# The module check's verdicts on the lines, from modules with known faults.
+if(TARGET orvant_modulecheck)
+    orvant_add_test(tst_linediagnosis tst_linediagnosis.cpp)
+    target_link_libraries(tst_linediagnosis PRIVATE orvant_modulecheck)
+endif()
+
+# The module check program against the emulated FT232R, run as a technician runs it.
+if(TARGET tst_libftdidriver AND TARGET orvant-module-check)
+    add_executable(tst_modulecheck tst_modulecheck.cpp toolrun.h toolrun.cpp)
+    target_link_libraries(tst_modulecheck PRIVATE orvant_core orvant_emulatedft232r Qt6::Test)
+    target_compile_definitions(tst_modulecheck PRIVATE
+        ORVANT_MODULE_CHECK="$<TARGET_FILE:orvant-module-check>")
+    add_dependencies(tst_modulecheck orvant-module-check)
+    add_test(NAME tst_modulecheck COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:tst_modulecheck>)
+    set_tests_properties(tst_modulecheck PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::verify_asan_link_order=0"
+        TIMEOUT 300)
+endif()

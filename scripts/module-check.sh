@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the release version and checks the attached module with it, through the panel's own
+# libftdi backend: scripts/module-check.sh [--device N]. Prints the check's table; exits 0
+# when every row holds, 1 when a row fails, 2 when there is no module or it cannot be opened.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=setup.sh
+source "$root/scripts/setup.sh"
+# The build's own output goes to stderr, so that stdout is the table alone.
+orvant_install_packages "$root" >&2
+
+cd "$root"
+cmake --preset release >/dev/null
+cmake --build --preset release >&2
+check="$root/build/release/tools/modulecheck/orvant-module-check"
+if [ ! -x "$check" ]; then
+    echo "module-check.sh: the check was not built: it needs libftdi1 and libusb-1.0 (pkg-config)" >&2
+    exit 2
+fi
+exec "$check" "$@"

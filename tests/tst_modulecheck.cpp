@@ -1,0 +1,318 @@
+// The module check program run against the emulated FT232R, as a technician runs it against a
+// real module: a healthy module, faults of its lines and of its requests, and no module that
+// can be opened. The emulation answers the read-pins request from the levels last written.
+
+#include "driver/libftdidriver.h"
+#include "emulatedft232r.h"
+#include "main/baudrates.h"
+#include "toolrun.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <memory>
+
+using Transfer = EmulatedFt232r::Transfer;
+
+namespace {
+
+constexpr std::uint8_t SioSetBaudRate = 0x03;
+constexpr std::uint8_t SioSetBitMode = 0x0B;
+constexpr std::uint8_t SioReadPins = 0x0C;
+
+const QString IoError = u"FT_IO_ERROR (4), the module refused the request or did not answer"_qs;
+
+enum class Fault {
+    StuckAt0,
+    StuckAt1,
+    Shorted,
+    BitModeRefused,
+    ReadPinsRefused,
+};
+
+// The lines of the closing section, after "Result: FAIL, n faults:".
+QStringList faultsNamed(const QString &out) {
+    QStringList faults;
+    bool inResult = false;
+    for (const QString &line : out.split(u'\n')) {
+        if (line.startsWith(u"Result: FAIL"_qs))
+            inResult = true;
+        else if (inResult && !line.isEmpty())
+            faults.append(line.trimmed());
+    }
+    return faults;
+}
+
+// The row of a step, with its outcome: "  300 baud     ok".
+QRegularExpression rowOf(const QString &step, const QString &outcome) {
+    return QRegularExpression(u"^  "_qs + QRegularExpression::escape(step) + u" +"_qs +
+                                  QRegularExpression::escape(outcome) + u"$"_qs,
+                              QRegularExpression::MultilineOption);
+}
+
+} // namespace
+
+class tst_ModuleCheck : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void healthyModule();
+    void fault_data();
+    void fault();
+    void serialDriverNotBack();
+    void noModule();
+    void deviceBeyondTheList();
+    void busyModule();
+    void badCommandLine_data();
+    void badCommandLine();
+    void noPermission();
+
+private:
+    ToolRun check(const QStringList &arguments = {}, const QStringList &prefix = {});
+    // The module as the check must leave it: power-on mode, outputs at 0, the interface the
+    // serial driver's again.
+    void verifyLeftAsPlugged();
+
+    std::unique_ptr<EmulatedFt232r> m_device;
+};
+
+void tst_ModuleCheck::initTestCase() {
+    const QString reason = EmulatedFt232r::unavailableReason();
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(u"The emulated module needs umockdev: "_qs + reason));
+}
+
+void tst_ModuleCheck::init() {
+    m_device = std::make_unique<EmulatedFt232r>();
+    QVERIFY2(m_device->isValid(), qPrintable(m_device->error()));
+}
+
+void tst_ModuleCheck::cleanup() {
+    m_device.reset();
+}
+
+ToolRun tst_ModuleCheck::check(const QStringList &arguments, const QStringList &prefix) {
+    // The program finds the emulation through the testbed's variables, which it inherits.
+    const QString program = QString::fromUtf8(ORVANT_MODULE_CHECK);
+    if (prefix.isEmpty())
+        return runTool(program, arguments, 60000);
+    return runTool(prefix.first(), prefix.mid(1) + QStringList{program} + arguments, 60000);
+}
+
+void tst_ModuleCheck::verifyLeftAsPlugged() {
+    QCOMPARE(m_device->bitMode(), std::uint8_t(0));
+    QCOMPARE(m_device->bitMask(), std::uint8_t(0));
+    QCOMPARE(m_device->outputLatch(), std::uint8_t(0));
+    QVERIFY(!m_device->isClaimed());
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+}
+
+void tst_ModuleCheck::healthyModule() {
+    const ToolRun run = check();
+    QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
+    QCOMPARE(run.err, QString());
+    QVERIFY(run.out.contains(
+        QRegularExpression(u"^  0 +001  002 +A +FT232R USB UART \\(0403:6001\\) +<- checked$"_qs,
+                           QRegularExpression::MultilineOption)));
+    QVERIFY(run.out.contains(rowOf(u"serial driver before"_qs, u"ftdi_sio"_qs)));
+    for (const std::uint32_t rate : BaudRates)
+        QVERIFY2(run.out.contains(rowOf(QString::number(rate) + u" baud"_qs, u"ok"_qs)),
+                 qPrintable(run.out));
+    QVERIFY(run.out.contains(rowOf(u"walking 1 on D5  00100000 00100000"_qs, u"ok"_qs)));
+    QVERIFY(run.out.contains(rowOf(u"D5    0                1"_qs, u"ok"_qs)));
+    QVERIFY(run.out.contains(rowOf(u"levels read (D7 ... D0)"_qs, u"11111111"_qs)));
+    QVERIFY(run.out.contains(
+        rowOf(u"serial driver on interface 0"_qs, u"ok: ftdi_sio bound again"_qs)));
+    QVERIFY(run.out.endsWith(u"Result: PASS, every row holds.\n"_qs));
+
+    // Through the backend's own calls: one request per rate, the three modes, the patterns
+    // and a last 0 written, each pattern and the inputs read back.
+    QStringList requests;
+    QByteArray written;
+    int reads = 0;
+    for (const Transfer &transfer : m_device->transfers()) {
+        if (transfer.type == Transfer::Type::BulkOut)
+            written += transfer.data;
+        else if (transfer.request == SioSetBitMode)
+            requests.append(u"mode %1"_qs.arg(transfer.value, 4, 16, QLatin1Char('0')));
+        else if (transfer.request == SioReadPins)
+            ++reads;
+        else if (transfer.request == SioSetBaudRate)
+            requests.append(u"rate"_qs);
+    }
+    // libftdi's open sets the power-on rate before the check sets those of the list.
+    QStringList expected(BaudRates.size() + 1, u"rate"_qs);
+    expected += {u"mode 01ff"_qs, u"mode 0100"_qs, u"mode 0000"_qs};
+    QCOMPARE(requests, expected);
+    QCOMPARE(written.toHex(), QByteArray("00ff0102040810204080fefdfbf7efdfbf7f00"));
+    QCOMPARE(reads, 19);
+    verifyLeftAsPlugged();
+}
+
+void tst_ModuleCheck::fault_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("other");
+    // The closing section, which names every fault.
+    QTest::addColumn<QStringList>("faults");
+
+    QTest::newRow("D0 stuck at 0")
+        << Fault::StuckAt0 << 0 << -1 << QStringList{u"D0 stuck at 0"_qs};
+    QTest::newRow("D3 stuck at 0")
+        << Fault::StuckAt0 << 3 << -1 << QStringList{u"D3 stuck at 0"_qs};
+    QTest::newRow("D7 stuck at 1")
+        << Fault::StuckAt1 << 7 << -1 << QStringList{u"D7 stuck at 1"_qs};
+    QTest::newRow("D4 stuck at 1")
+        << Fault::StuckAt1 << 4 << -1 << QStringList{u"D4 stuck at 1"_qs};
+    QTest::newRow("D1 and D2 shorted")
+        << Fault::Shorted << 1 << 2 << QStringList{u"D2 shorted to D1"_qs, u"D1 shorted to D2"_qs};
+    QTest::newRow("D0 and D7 shorted")
+        << Fault::Shorted << 0 << 7 << QStringList{u"D7 shorted to D0"_qs, u"D0 shorted to D7"_qs};
+    QTest::newRow("bit mode refused")
+        << Fault::BitModeRefused << -1 << -1
+        << QStringList{u"bit-bang mode, mask 0xFF (all outputs): "_qs + IoError,
+                       u"bit-bang mode, mask 0x00 (all inputs): "_qs + IoError,
+                       u"mode reset: "_qs + IoError};
+    QStringList unread;
+    for (const QString &pattern :
+         {u"all 0"_qs, u"all 1"_qs, u"walking 1 on D0"_qs, u"walking 1 on D1"_qs,
+          u"walking 1 on D2"_qs, u"walking 1 on D3"_qs, u"walking 1 on D4"_qs,
+          u"walking 1 on D5"_qs, u"walking 1 on D6"_qs, u"walking 1 on D7"_qs,
+          u"walking 0 on D0"_qs, u"walking 0 on D1"_qs, u"walking 0 on D2"_qs,
+          u"walking 0 on D3"_qs, u"walking 0 on D4"_qs, u"walking 0 on D5"_qs,
+          u"walking 0 on D6"_qs, u"walking 0 on D7"_qs})
+        unread.append(pattern + u": reading the pins: "_qs + IoError);
+    unread.append(u"levels read: "_qs + IoError);
+    QTest::newRow("read-pins refused") << Fault::ReadPinsRefused << -1 << -1 << unread;
+}
+
+void tst_ModuleCheck::fault() {
+    QFETCH(Fault, fault);
+    QFETCH(int, line);
+    QFETCH(int, other);
+    QFETCH(QStringList, faults);
+    switch (fault) {
+    case Fault::StuckAt0:
+    case Fault::StuckAt1:
+        m_device->setLineStuck(line, fault == Fault::StuckAt1);
+        break;
+    case Fault::Shorted:
+        m_device->shortLines(line, other);
+        break;
+    case Fault::BitModeRefused:
+        m_device->refuseRequest(SioSetBitMode);
+        break;
+    case Fault::ReadPinsRefused:
+        m_device->refuseRequest(SioReadPins);
+        break;
+    }
+    const ToolRun run = check();
+    QVERIFY2(run.exitCode == 1, qPrintable(run.report()));
+    QCOMPARE(faultsNamed(run.out), faults);
+    QVERIFY(run.out.contains(u"Result: FAIL, %1 fault"_qs.arg(faults.size())));
+    // Whatever failed, the check leaves the module as it found it.
+    QVERIFY(run.out.contains(rowOf(u"close"_qs, u"ok"_qs)));
+    QVERIFY(!m_device->isClaimed());
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+    QCOMPARE(m_device->outputLatch(), std::uint8_t(0));
+    QCOMPARE(m_device->bitMode(), std::uint8_t(0));
+}
+
+void tst_ModuleCheck::serialDriverNotBack() {
+    m_device->unloadSerialDriver();
+    const ToolRun run = check();
+    QVERIFY2(run.exitCode == 1, qPrintable(run.report()));
+    QCOMPARE(faultsNamed(run.out),
+             QStringList{u"serial driver on interface 0: ftdi_sio was bound before, now none"_qs});
+    QVERIFY(run.out.contains(rowOf(u"close"_qs, u"ok"_qs)));
+}
+
+void tst_ModuleCheck::noModule() {
+    m_device->unplug();
+    const ToolRun run = check();
+    QVERIFY2(run.exitCode == 2, qPrintable(run.report()));
+    QCOMPARE(run.err, u"orvant-module-check: no module found: no FTDI chip is attached (plug the "
+                      "module in; lsusb shows it with the vendor id 0403)\n"_qs);
+    QVERIFY(run.out.contains(u"0 module(s) counted"_qs));
+}
+
+void tst_ModuleCheck::deviceBeyondTheList() {
+    const ToolRun run = check({u"--device"_qs, u"1"_qs});
+    QVERIFY2(run.exitCode == 2, qPrintable(run.report()));
+    QCOMPARE(run.err, u"orvant-module-check: no module 1: 1 found (--device counts from 0)\n"_qs);
+    QCOMPARE(m_device->driverEvents(), QStringList());
+}
+
+void tst_ModuleCheck::badCommandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    const QString needsNumber =
+        u"orvant-module-check: --device needs a module number from 0 up, not '%1'\n"_qs;
+    QTest::newRow("negative") << QStringList{u"--device"_qs, u"-1"_qs} << needsNumber.arg(u"-1"_qs);
+    QTest::newRow("not a number") << QStringList{u"--device=one"_qs} << needsNumber.arg(u"one"_qs);
+    QTest::newRow("no number") << QStringList{u"--device"_qs} << needsNumber.arg(QString());
+    QTest::newRow("unknown option")
+        << QStringList{u"--driver"_qs, u"simulated"_qs}
+        << u"orvant-module-check: unknown option '--driver'\nTry 'orvant-module-check --help'.\n"_qs;
+}
+
+void tst_ModuleCheck::badCommandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const ToolRun run = check(arguments);
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.err, error);
+    QCOMPARE(run.out, QString());
+    // Nothing was looked at or opened.
+    QCOMPARE(m_device->transfers().size(), 0);
+}
+
+void tst_ModuleCheck::busyModule() {
+    // Another program holds the module.
+    LibftdiDriver holder;
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(holder.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    const ToolRun run = check({u"--device=0"_qs});
+    QVERIFY2(run.exitCode == 2, qPrintable(run.report()));
+    QVERIFY2(QRegularExpression(u"^orvant-module-check: cannot open module 0 \\(bus 001, device "
+                                "002\\): [^\n]+\n$"_qs)
+                 .match(run.err)
+                 .hasMatch(),
+             qPrintable(run.err));
+    QVERIFY(run.out.contains(
+        rowOf(u"open"_qs, u"FAIL: "_qs + run.err.section(u"): "_qs, 1).trimmed())));
+    // The holder's session is untouched.
+    QVERIFY(m_device->isClaimed());
+    std::uint8_t byte = 0x81;
+    std::uint32_t written = 0;
+    QCOMPARE(holder.FT_Write(handle, &byte, 1, &written), FT_STATUS(FT_OK));
+    QCOMPARE(holder.FT_Close(handle), FT_STATUS(FT_OK));
+}
+
+void tst_ModuleCheck::noPermission() {
+    QVERIFY(m_device->setNodeMode(0));
+    // Root reads every node; without the capability to override file modes it may not.
+    QStringList unprivileged;
+    if (geteuid() == 0) {
+        const QString setpriv = findTool(u"setpriv"_qs);
+        if (setpriv.isEmpty())
+            QSKIP("setpriv is needed to run the check without root's access override");
+        unprivileged = {setpriv, u"--inh-caps=-all"_qs,
+                        u"--bounding-set=-dac_override,-dac_read_search"_qs, u"--"_qs};
+    }
+    const ToolRun run = check({}, unprivileged);
+    QVERIFY2(run.exitCode == 2, qPrintable(run.report()));
+    QVERIFY2(run.err.startsWith(u"orvant-module-check: cannot open module 0 (bus 001, device 002): "
+                                "no permission to open the FTDI module on USB bus 001, device "
+                                "002; install the udev rule 60-orvant-panel.rules"_qs),
+             qPrintable(run.err));
+    QCOMPARE(m_device->driverEvents(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(tst_ModuleCheck)
+#include "tst_modulecheck.moc"

@@ -1,0 +1,376 @@
+#include "modulecheck.h"
+
+#include "driver/ftdidevicelist.h"
+#include "linediagnosis.h"
+#include "main/baudrates.h"
+#include "usbsysfs.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+#include <libusb.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Time the pins get after a write before they are read: the chip clocks the byte out at the
+// bit-bang rate, and a load on a line takes a moment to follow.
+constexpr auto Settle = 5ms;
+// How long the kernel may take to bind its serial driver again after the close.
+constexpr auto Rebind = 2000ms;
+
+// The width of the pattern column, before the levels written and read.
+constexpr int PatternWidth = 17;
+
+QString bits(std::uint8_t levels) {
+    return QStringLiteral("%1").arg(levels, 8, 2, QLatin1Char('0'));
+}
+
+QString statusText(FT_STATUS status) {
+    switch (status) {
+    case FT_OK:
+        return QStringLiteral("FT_OK (0)");
+    case FT_INVALID_HANDLE:
+        return QStringLiteral("FT_INVALID_HANDLE (1), the module is not open");
+    case FT_DEVICE_NOT_FOUND:
+        return QStringLiteral("FT_DEVICE_NOT_FOUND (2), no such module");
+    case FT_DEVICE_NOT_OPENED:
+        return QStringLiteral("FT_DEVICE_NOT_OPENED (3), the module is not open or is gone");
+    case FT_IO_ERROR:
+        return QStringLiteral("FT_IO_ERROR (4), the module refused the request or did not "
+                              "answer");
+    case FT_INVALID_PARAMETER:
+        return QStringLiteral("FT_INVALID_PARAMETER (6)");
+    case FT_INVALID_BAUD_RATE:
+        return QStringLiteral("FT_INVALID_BAUD_RATE (7), the chip has no divisor for it");
+    default:
+        return QStringLiteral("status %1").arg(status);
+    }
+}
+
+QString channelName(int interface) {
+    return QString(QLatin1Char(char('A' + interface)));
+}
+
+QString moduleName(int bus, int address) {
+    return QStringLiteral("bus %1, device %2")
+        .arg(bus, 3, 10, QLatin1Char('0'))
+        .arg(address, 3, 10, QLatin1Char('0'));
+}
+
+// What the backend says on stderr while it opens a module (no permission, held by another
+// program), caught so that the check can give it as the reason.
+class BackendLines {
+public:
+    BackendLines()
+        : m_previous(qInstallMessageHandler(&BackendLines::keep)) {
+        s_lines = &m_lines;
+    }
+    ~BackendLines() {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    BackendLines(const BackendLines &) = delete;
+    BackendLines &operator=(const BackendLines &) = delete;
+
+    // The lines without the panel's name in front.
+    QStringList lines() const {
+        QStringList result;
+        for (QString line : m_lines) {
+            if (line.startsWith(QLatin1String("orvant-panel: ")))
+                line.remove(0, 14);
+            result.append(line);
+        }
+        return result;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &, const QString &message) {
+        if (s_lines)
+            s_lines->append(message);
+    }
+
+    static inline QStringList *s_lines = nullptr;
+    QtMessageHandler m_previous;
+    QStringList m_lines;
+};
+
+struct LibusbExit {
+    void operator()(libusb_context *context) const { libusb_exit(context); }
+};
+
+} // namespace
+
+ModuleCheck::ModuleCheck(QTextStream &out, QTextStream &err)
+    : m_err(err)
+    , m_report(out) {}
+
+int ModuleCheck::noModule(const QString &reason) {
+    m_report.conclusion(QStringLiteral("Result: no module checked: ") + reason);
+    m_err << "orvant-module-check: " << reason << '\n';
+    m_err.flush();
+    return NoModule;
+}
+
+int ModuleCheck::run(int deviceNumber) {
+    m_report.heading(QStringLiteral("Module check of orvant-panel " ORVANT_PANEL_VERSION
+                                    " on its libftdi backend"));
+    if (!findModule(deviceNumber))
+        return NoModule;
+    if (!open(deviceNumber))
+        return NoModule;
+    checkBaudRates();
+    checkOutputs();
+    checkInputs();
+    leave();
+    m_report.conclude();
+    return m_report.holds() ? Holds : Fails;
+}
+
+bool ModuleCheck::findModule(int deviceNumber) {
+    std::uint32_t count = 0;
+    const FT_STATUS status = m_driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
+    m_report.heading(QStringLiteral("Modules found"));
+    if (status != FT_OK) {
+        m_report.fail(QStringLiteral("counting the modules"), statusText(status));
+        noModule(QStringLiteral("cannot look for modules (no USB subsystem?): ") +
+                 statusText(status));
+        return false;
+    }
+    // The modules in the backend's own numbering, for where they are on the bus.
+    libusb_context *raw = nullptr;
+    if (libusb_init(&raw) != LIBUSB_SUCCESS) {
+        noModule(QStringLiteral("cannot look for modules: no USB subsystem"));
+        return false;
+    }
+    const std::unique_ptr<libusb_context, LibusbExit> context(raw);
+    const FtdiDeviceList list(context.get());
+
+    m_report.text(QStringLiteral("%1 module(s) counted").arg(count));
+    if (!list.channels().empty())
+        m_report.text(QStringLiteral("no.  bus  device  channel  product"));
+    bool found = false;
+    for (std::size_t number = 0; number < list.channels().size(); ++number) {
+        const FtdiDeviceList::Channel &channel = list.channels()[number];
+        const int bus = libusb_get_bus_number(channel.device);
+        const int address = libusb_get_device_address(channel.device);
+        libusb_device_descriptor descriptor{};
+        libusb_get_device_descriptor(channel.device, &descriptor);
+        QString product = UsbSysfsDevice(bus, address).product();
+        product += QStringLiteral("%1(%2:%3)")
+                       .arg(product.isEmpty() ? QString() : QStringLiteral(" "))
+                       .arg(descriptor.idVendor, 4, 16, QLatin1Char('0'))
+                       .arg(descriptor.idProduct, 4, 16, QLatin1Char('0'));
+        const bool checked = int(number) == deviceNumber;
+        m_report.text(QStringLiteral("%1  %2  %3     %4        %5%6")
+                          .arg(number, -3)
+                          .arg(bus, 3, 10, QLatin1Char('0'))
+                          .arg(address, 3, 10, QLatin1Char('0'))
+                          .arg(channelName(channel.interface), product,
+                               checked ? QStringLiteral("   <- checked") : QString()));
+        if (checked) {
+            m_module = {bus, address, channel.interface};
+            found = true;
+        }
+    }
+    if (count == 0 || list.channels().empty()) {
+        noModule(QStringLiteral("no module found: no FTDI chip is attached (plug the module "
+                                "in; lsusb shows it with the vendor id 0403)"));
+        return false;
+    }
+    if (!found) {
+        noModule(QStringLiteral("no module %1: %2 found (--device counts from 0)")
+                     .arg(deviceNumber)
+                     .arg(list.channels().size()));
+        return false;
+    }
+    return true;
+}
+
+bool ModuleCheck::open(int deviceNumber) {
+    m_report.heading(
+        QStringLiteral("Opening module %1 (%2, channel %3)")
+            .arg(deviceNumber)
+            .arg(moduleName(m_module.bus, m_module.address), channelName(m_module.interface)));
+    const UsbSysfsDevice sysfs(m_module.bus, m_module.address);
+    m_driverBefore = sysfs.interfaceDriver(m_module.interface);
+    if (!m_driverBefore)
+        m_report.info(QStringLiteral("serial driver before"), QStringLiteral("not shown"));
+    else
+        m_report.info(QStringLiteral("serial driver before"),
+                      m_driverBefore->isEmpty() ? QStringLiteral("none") : *m_driverBefore);
+
+    FT_STATUS status = FT_OK;
+    QStringList said;
+    {
+        const BackendLines lines;
+        status = m_driver.FT_Open(deviceNumber, &m_handle);
+        said = lines.lines();
+    }
+    if (status == FT_OK) {
+        m_report.ok(QStringLiteral("open"));
+        return true;
+    }
+    QString reason = said.join(QStringLiteral("; "));
+    if (reason.isEmpty() && status == FT_DEVICE_NOT_OPENED)
+        reason = QStringLiteral("the module is busy: another program holds it (a panel, or a "
+                                "program on its serial port)");
+    else if (reason.isEmpty() && status == FT_IO_ERROR)
+        reason = QStringLiteral("the module did not answer its setup");
+    else if (reason.isEmpty())
+        reason = statusText(status);
+    m_report.fail(QStringLiteral("open"), reason);
+    noModule(QStringLiteral("cannot open module %1 (%2): %3")
+                 .arg(deviceNumber)
+                 .arg(moduleName(m_module.bus, m_module.address), reason));
+    return false;
+}
+
+void ModuleCheck::checkBaudRates() {
+    m_report.heading(QStringLiteral("Baud rates of the panel's list, set in turn"));
+    for (const std::uint32_t rate : BaudRates) {
+        const QString step = QStringLiteral("%1 baud").arg(rate);
+        const FT_STATUS status = m_driver.FT_SetBaudRate(m_handle, rate);
+        if (status == FT_OK)
+            m_report.ok(step);
+        else
+            m_report.fail(step, statusText(status));
+    }
+}
+
+bool ModuleCheck::setMode(std::uint8_t mask, std::uint8_t mode, const QString &step) {
+    const FT_STATUS status = m_driver.FT_SetBitMode(m_handle, mask, mode);
+    if (status == FT_OK)
+        m_report.ok(step);
+    else
+        m_report.fail(step, statusText(status));
+    return status == FT_OK;
+}
+
+FT_STATUS ModuleCheck::write(std::uint8_t levels) {
+    std::uint32_t written = 0;
+    const FT_STATUS status = m_driver.FT_Write(m_handle, &levels, 1, &written);
+    if (status == FT_OK && written != 1)
+        return FT_IO_ERROR;
+    return status;
+}
+
+void ModuleCheck::checkOutputs() {
+    m_report.heading(QStringLiteral("All eight lines outputs"));
+    if (!setMode(0xFF, FT_BITMODE_ASYNC_BITBANG,
+                 QStringLiteral("bit-bang mode, mask 0xFF (all outputs)"))) {
+        m_report.skipped(QStringLiteral("patterns"), QStringLiteral("the bit mode is not set"));
+        return;
+    }
+    m_report.text(QStringLiteral("pattern").leftJustified(PatternWidth) +
+                  QStringLiteral("written  read      (D7 ... D0)"));
+    std::vector<PatternReading> readings;
+    for (const LinePattern &pattern : outputPatterns()) {
+        const QString name = pattern.name.leftJustified(PatternWidth);
+        FT_STATUS status = write(pattern.levels);
+        if (status != FT_OK) {
+            m_report.fail(name + bits(pattern.levels),
+                          QStringLiteral("write: ") + statusText(status),
+                          pattern.name + QStringLiteral(": write: ") + statusText(status));
+            continue;
+        }
+        std::this_thread::sleep_for(Settle);
+        std::uint8_t levels = 0;
+        status = m_driver.readPins(m_handle, &levels);
+        if (status != FT_OK) {
+            m_report.fail(name + bits(pattern.levels),
+                          QStringLiteral("reading the pins: ") + statusText(status),
+                          pattern.name + QStringLiteral(": reading the pins: ") +
+                              statusText(status));
+            continue;
+        }
+        const PatternReading reading{pattern.levels, levels};
+        readings.push_back(reading);
+        const QString step = name + bits(pattern.levels) + QLatin1Char(' ') + bits(levels);
+        const QString differing = differingLines(reading);
+        if (differing.isEmpty())
+            m_report.ok(step);
+        else
+            m_report.differs(step, differing);
+    }
+    if (readings.empty())
+        return;
+
+    m_report.text(QString());
+    m_report.text(QStringLiteral("line  written 0, read  written 1, read"));
+    const std::array<LineVerdict, 8> verdicts = diagnoseLines(readings);
+    for (int line = 7; line >= 0; --line) {
+        const LineVerdict &verdict = verdicts[std::size_t(line)];
+        const QString step = QStringLiteral("%1    %2 %3")
+                                 .arg(lineName(line))
+                                 .arg(verdict.readWhenWritten0, -16)
+                                 .arg(verdict.readWhenWritten1);
+        if (verdict.holds())
+            m_report.ok(step);
+        else
+            m_report.fail(step, verdict.text(), lineName(line) + QLatin1Char(' ') + verdict.text());
+    }
+}
+
+void ModuleCheck::checkInputs() {
+    m_report.heading(QStringLiteral("All eight lines inputs"));
+    if (!setMode(0x00, FT_BITMODE_ASYNC_BITBANG,
+                 QStringLiteral("bit-bang mode, mask 0x00 (all inputs)")))
+        return;
+    std::this_thread::sleep_for(Settle);
+    std::uint8_t levels = 0;
+    const FT_STATUS status = m_driver.readPins(m_handle, &levels);
+    if (status != FT_OK) {
+        m_report.fail(QStringLiteral("levels read"), statusText(status));
+        return;
+    }
+    m_report.info(QStringLiteral("levels read (D7 ... D0)"), bits(levels));
+    m_report.text(QStringLiteral("(information only: open inputs read 1 through the module's "
+                                 "pull-ups; a connected load may pull them low)"));
+}
+
+void ModuleCheck::leave() {
+    m_report.heading(QStringLiteral("Leaving the module as freshly plugged"));
+    const FT_STATUS written = write(0x00);
+    if (written == FT_OK)
+        m_report.ok(QStringLiteral("outputs left at 0"));
+    else
+        m_report.fail(QStringLiteral("outputs left at 0"), statusText(written));
+    setMode(0x00, FT_BITMODE_RESET, QStringLiteral("mode reset"));
+    const FT_STATUS closed = m_driver.FT_Close(m_handle);
+    m_handle = nullptr;
+    if (closed == FT_OK)
+        m_report.ok(QStringLiteral("close"));
+    else
+        m_report.fail(QStringLiteral("close"), statusText(closed));
+
+    const QString step = QStringLiteral("serial driver on interface %1").arg(m_module.interface);
+    if (!m_driverBefore) {
+        m_report.info(step, QStringLiteral("not shown by the system"));
+        return;
+    }
+    // The kernel binds its driver as the interface is released; give it a moment.
+    std::optional<QString> now;
+    const auto deadline = std::chrono::steady_clock::now() + Rebind;
+    do {
+        now = UsbSysfsDevice(m_module.bus, m_module.address).interfaceDriver(m_module.interface);
+        if (now == m_driverBefore)
+            break;
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    const QString shown = !now             ? QStringLiteral("not shown")
+                          : now->isEmpty() ? QStringLiteral("none")
+                                           : *now;
+    if (now == m_driverBefore && !now->isEmpty())
+        m_report.ok(step, *now + QStringLiteral(" bound again"));
+    else if (now == m_driverBefore)
+        m_report.info(step, QStringLiteral("none, as before the check"));
+    else
+        m_report.fail(step,
+                      QStringLiteral("%1 was bound before, now %2").arg(*m_driverBefore, shown));
+}

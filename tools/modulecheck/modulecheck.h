@@ -1,0 +1,52 @@
+#pragma once
+
+#include "checkreport.h"
+#include "driver/libftdidriver.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QTextStream;
+
+// The check of one attached module through the panel's own libftdi backend: the calls the
+// window makes, and the levels read back from the pins. Writes its table as it goes.
+class ModuleCheck {
+public:
+    enum ExitCode { Holds = 0, Fails = 1, NoModule = 2 };
+
+    // The table goes to out; why no module could be checked also goes to err.
+    ModuleCheck(QTextStream &out, QTextStream &err);
+
+    // Checks module number deviceNumber (counted from 0, as the panel counts). Returns the
+    // exit code: every row holds, a row failed, or no module could be opened.
+    int run(int deviceNumber);
+
+private:
+    struct Module {
+        int bus = 0;
+        int address = 0;
+        int interface = 0;
+    };
+
+    bool findModule(int deviceNumber);
+    bool open(int deviceNumber);
+    void checkBaudRates();
+    void checkOutputs();
+    void checkInputs();
+    void leave();
+
+    bool setMode(std::uint8_t mask, std::uint8_t mode, const QString &step);
+    FT_STATUS write(std::uint8_t levels);
+    int noModule(const QString &reason);
+
+    QTextStream &m_err;
+    CheckReport m_report;
+    LibftdiDriver m_driver;
+    FT_HANDLE m_handle = nullptr;
+    Module m_module;
+    // The driver that held the interface before the check took it; nothing where the system
+    // does not show it.
+    std::optional<QString> m_driverBefore;
+};
