@@ -6,6 +6,7 @@
 #include "fakeftd2xx/fakelibraries.h"
 #include "reliability/paneloperations.h"
 #include "reliability/processresources.h"
+#include "testmain.h"
 #include "testsupport.h"
 
 #include <QAbstractItemView>
@@ -107,7 +108,7 @@ void tst_D2xxFaults::unusableLibrary() {
          {PanelOperation::Search, PanelOperation::Open, PanelOperation::Mode,
           PanelOperation::AllHigh, PanelOperation::AllLow, PanelOperation::SetOutputs,
           PanelOperation::Close})
-        perform(f, operation);
+        performRepeatably(f, operation);
     QCOMPARE(reports(f), u"Fehler | geschlossen |  | Fehler!"_qs);
     QVERIFY(!f.CB_Baud->isEnabled());
     QTest::mouseClick(f.CB_Baud, Qt::LeftButton, {}, QPoint(f.CB_Baud->width() - 6, 10));
@@ -128,7 +129,7 @@ void tst_D2xxFaults::everyCallFailing() {
     QFETCH(FT_STATUS, status);
     D2xxPanel panel(FakeLibrary);
     TFRM_Main &f = panel.form;
-    perform(f, PanelOperation::Open);
+    performRepeatably(f, PanelOperation::Open);
     QCOMPARE(f.ED_state->text(), u"geöffnet"_qs);
     prepareLines(f);
     m_state->callCount = 0;
@@ -139,7 +140,7 @@ void tst_D2xxFaults::everyCallFailing() {
          {PanelOperation::Search, PanelOperation::Rate, PanelOperation::Mode,
           PanelOperation::AllHigh, PanelOperation::AllLow, PanelOperation::SetOutputs,
           PanelOperation::Close, PanelOperation::Open})
-        perform(f, operation);
+        performRepeatably(f, operation);
     QCOMPARE(reports(f), u"Fehler | geschlossen | Fehler | Fehler!"_qs);
     using F = FakeD2xxFunction;
     QCOMPARE(functionsCalled(*m_state),
@@ -147,7 +148,7 @@ void tst_D2xxFaults::everyCallFailing() {
                        F::Close, F::Open}));
     // The library let go of the handle at FT_Close although it failed; a second close stays
     // in the backend.
-    perform(f, PanelOperation::Close);
+    performRepeatably(f, PanelOperation::Close);
     QCOMPARE(m_state->callCount, 8);
 }
 
@@ -164,14 +165,14 @@ void tst_D2xxFaults::modulePulledOut() {
     D2xxPanel panel(FakeLibrary);
     TFRM_Main &f = panel.form;
     if (operation != PanelOperation::Open)
-        perform(f, PanelOperation::Open);
+        performRepeatably(f, PanelOperation::Open);
     prepareLines(f);
     if (operation == PanelOperation::Open)
         QCOMPARE(reports(f), u"Anzahl | Zustand |  | Konfiguration programmieren"_qs);
-    perform(f, operation);
+    performRepeatably(f, operation);
     QCOMPARE(reports(f), before);
     pullModule(*m_state);
-    perform(f, operation);
+    performRepeatably(f, operation);
     QCOMPARE(reports(f), after);
 }
 
@@ -216,8 +217,8 @@ void tst_D2xxFaults::endWithModuleOpen() {
     QFETCH(bool, pulled);
     {
         D2xxPanel panel(FakeLibrary);
-        perform(panel.form, PanelOperation::Open);
-        perform(panel.form, PanelOperation::Rate);
+        performRepeatably(panel.form, PanelOperation::Open);
+        performRepeatably(panel.form, PanelOperation::Rate);
         QCOMPARE(m_state->openHandles, 1);
         if (pulled)
             pullModule(*m_state);
@@ -227,5 +228,5 @@ void tst_D2xxFaults::endWithModuleOpen() {
     QCOMPARE(functionsCalled(*m_state), QList<FakeD2xxFunction>{FakeD2xxFunction::Close});
 }
 
-QTEST_MAIN(tst_D2xxFaults)
+ORVANT_TEST_MAIN(tst_D2xxFaults)
 #include "tst_d2xxfaults.moc"

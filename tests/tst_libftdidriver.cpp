@@ -2,6 +2,7 @@
 // umockdev: the USB requests that reach the module, the kernel's serial driver given up on
 // open and back on close, and failures (stalls, a module pulled out, no permission).
 
+#include "panelsteps.h"
 #include "testsupport.h"
 
 #include "driver/libftdidriver.h"
@@ -468,10 +469,7 @@ void tst_LibftdiDriver::windowOnTheModule() {
     QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_qs});
 
     // D0 and D7 outputs, the others inputs; then the rate, after the mode.
-    const auto groups = {form.RG_D0, form.RG_D1, form.RG_D2, form.RG_D3,
-                         form.RG_D4, form.RG_D5, form.RG_D6, form.RG_D7};
-    for (TRadioGroup *group : groups)
-        chooseItem(group, group == form.RG_D0 || group == form.RG_D7 ? 0 : 1);
+    chooseDirections(form, u"EAAAAAAE"_qs);
     m_device->clearLog();
     click(form.BUT_BitMode);
     QCOMPARE(form.BUT_BitMode->text(), u"Mode gesetzt"_qs);

@@ -7,6 +7,7 @@
 #include "reliability/contextcounter.h"
 #include "reliability/paneloperations.h"
 #include "reliability/processresources.h"
+#include "testmain.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -103,7 +104,7 @@ void tst_LibftdiFaults::failingCall() {
     {
         LibftdiPanel panel;
         TFRM_Main &f = panel.form;
-        perform(f, PanelOperation::Open);
+        performRepeatably(f, PanelOperation::Open);
         QCOMPARE(reports(f), Opened);
         prepareLines(f);
         switch (failure) {
@@ -117,22 +118,22 @@ void tst_LibftdiFaults::failingCall() {
             m_device->stallNextBulkOut();
             break;
         case Failure::ClosedHandle:
-            perform(f, PanelOperation::Close);
+            performRepeatably(f, PanelOperation::Close);
             break;
         case Failure::AlreadyOpen:
             break;
         }
         const int transfers = int(m_device->transfers().size());
-        perform(f, operation);
+        performRepeatably(f, operation);
         QCOMPARE(reports(f), shown);
         // A closed handle never reaches the module.
         if (failure == Failure::ClosedHandle)
             QCOMPARE(int(m_device->transfers().size()), transfers);
         // The same operation works again once the module answers (or is opened again).
         if (failure == Failure::ClosedHandle)
-            perform(f, PanelOperation::Open);
+            performRepeatably(f, PanelOperation::Open);
         if (operation != PanelOperation::Open && operation != PanelOperation::Close) {
-            perform(f, operation);
+            performRepeatably(f, operation);
             QVERIFY(!reports(f).contains(u"Fehler"_qs));
         }
     }
@@ -155,15 +156,15 @@ void tst_LibftdiFaults::modulePulledOut() {
         LibftdiPanel panel;
         TFRM_Main &f = panel.form;
         if (operation != PanelOperation::Open)
-            perform(f, PanelOperation::Open);
+            performRepeatably(f, PanelOperation::Open);
         prepareLines(f);
-        perform(f, operation);
+        performRepeatably(f, operation);
         QCOMPARE(reports(f), before);
         m_device->unplug();
-        perform(f, operation);
+        performRepeatably(f, operation);
         QCOMPARE(reports(f), after);
         // Closing what is left of the channel must not fail the process either.
-        perform(f, PanelOperation::Close);
+        performRepeatably(f, PanelOperation::Close);
         QCOMPARE(reports(f), after);
     }
     QCOMPARE(liveFtdiContexts(), 0);
@@ -216,5 +217,5 @@ void tst_LibftdiFaults::openCloseCycles() {
     reportResources(run);
 }
 
-QTEST_MAIN(tst_LibftdiFaults)
+ORVANT_TEST_MAIN(tst_LibftdiFaults)
 #include "tst_libftdifaults.moc"

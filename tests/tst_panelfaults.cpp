@@ -4,6 +4,7 @@
 
 #include "reliability/paneloperations.h"
 #include "reliability/processresources.h"
+#include "testmain.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -59,18 +60,18 @@ void tst_PanelFaults::everyCallFailing() {
           DriverFunction::SetBitMode, DriverFunction::Write, DriverFunction::Close})
         panel.driver.injectFault(function, status, SimulatedDriver::Persistence::UntilCleared);
 
-    perform(f, Operation::Search);
-    perform(f, Operation::Rate);
-    perform(f, Operation::Mode);
+    performRepeatably(f, Operation::Search);
+    performRepeatably(f, Operation::Rate);
+    performRepeatably(f, Operation::Mode);
     const QString failed = reports(f);
     QCOMPARE(failed, u"Fehler | geöffnet | Fehler | Fehler!"_qs);
     // Writes and closing say nothing, failed or not.
     for (Operation silent :
          {Operation::AllHigh, Operation::AllLow, Operation::SetOutputs, Operation::Close}) {
-        perform(f, silent);
+        performRepeatably(f, silent);
         QCOMPARE(reports(f), failed);
     }
-    perform(f, Operation::Open);
+    performRepeatably(f, Operation::Open);
     QCOMPARE(reports(f), u"Fehler | geschlossen | Fehler | Fehler!"_qs);
 
     const QString s = QString::number(status);
@@ -163,7 +164,7 @@ void tst_PanelFaults::unplugBeforeAndAfter() {
     QStringList made;
     const auto step = [&] {
         panel.driver.clearCalls();
-        perform(f, operation);
+        performRepeatably(f, operation);
         seen.append(reports(f));
         made.append(panel.callLines());
     };
@@ -210,5 +211,5 @@ void tst_PanelFaults::openCloseCycles() {
     reportResources(run);
 }
 
-QTEST_MAIN(tst_PanelFaults)
+ORVANT_TEST_MAIN(tst_PanelFaults)
 #include "tst_panelfaults.moc"
