@@ -48,20 +48,16 @@ public:
         return lines;
     }
 
-    FT_STATUS arrangeFailingOpen(OpenFailure failure) override {
-        switch (failure) {
-        case OpenFailure::NoSuchModule:
-        case OpenFailure::NegativeNumber:
-            return failOpen(FT_DEVICE_NOT_FOUND);
-        case OpenFailure::ModuleFails:
-            return failOpen(FT_IO_ERROR);
-        case OpenFailure::AlreadyOpen:
-            return failOpen(FT_DEVICE_NOT_OPENED);
-        case OpenFailure::NowhereToPut:
-            // Refused before the library.
-            return FT_INVALID_PARAMETER;
-        }
-        return FT_OTHER_ERROR;
+    FT_STATUS failNextOpen() override {
+        setStatus(FakeD2xxFunction::Open, FT_IO_ERROR);
+        return FT_IO_ERROR;
+    }
+
+    // The library knows which modules there are and which are open; the fake says so. A
+    // null place for the handle the backend refuses before the library.
+    void prepareFailingOpen(OpenFailure failure, FT_STATUS status) override {
+        if (failure != OpenFailure::ModuleFails && failure != OpenFailure::NowhereToPut)
+            setStatus(FakeD2xxFunction::Open, status);
     }
 
     std::optional<FT_STATUS> arrangeFailingClose() override {
@@ -95,10 +91,6 @@ public:
 private:
     void setStatus(FakeD2xxFunction function, FT_STATUS status) {
         m_state->status[static_cast<int>(function)] = status;
-    }
-    FT_STATUS failOpen(FT_STATUS status) {
-        setStatus(FakeD2xxFunction::Open, status);
-        return status;
     }
 
     FakeD2xxState *m_state = nullptr;

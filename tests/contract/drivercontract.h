@@ -43,9 +43,12 @@ public:
     // the backend refuses adds nothing to it.
     virtual QStringList reached() const = 0;
 
-    // Prepares the module or library so that the next open fails as `failure` says; returns
-    // the status that open must report.
-    virtual FT_STATUS arrangeFailingOpen(OpenFailure failure) = 0;
+    // Makes the module or library fail the next open; returns the status it fails with.
+    virtual FT_STATUS failNextOpen() = 0;
+    // Before an open that must fail as `failure` says with `status`: a backend that asks a
+    // library which modules there are tells the fake library to answer so. A backend that
+    // finds out for itself needs nothing.
+    virtual void prepareFailingOpen(OpenFailure /*failure*/, FT_STATUS /*status*/) {}
     // Prepares the module or library to fail the next close and free the handle all the same,
     // as a library does; returns the status the close reports, or nothing when this backend
     // has no such failure.

@@ -41,20 +41,9 @@ public:
         return lines + m_device->driverRequests();
     }
 
-    FT_STATUS arrangeFailingOpen(OpenFailure failure) override {
-        switch (failure) {
-        case OpenFailure::NoSuchModule:
-        case OpenFailure::NegativeNumber:
-            return FT_DEVICE_NOT_FOUND;
-        case OpenFailure::ModuleFails:
-            m_device->stallNextRequest(SioReset);
-            return FT_IO_ERROR;
-        case OpenFailure::AlreadyOpen:
-            return FT_DEVICE_NOT_OPENED;
-        case OpenFailure::NowhereToPut:
-            return FT_INVALID_PARAMETER;
-        }
-        return FT_OTHER_ERROR;
+    FT_STATUS failNextOpen() override {
+        m_device->stallNextRequest(SioReset);
+        return FT_IO_ERROR;
     }
 
     // Releasing the interface has no request the emulation could refuse.

@@ -31,20 +31,9 @@ public:
                     .arg(module.bytesReceived)};
     }
 
-    FT_STATUS arrangeFailingOpen(OpenFailure failure) override {
-        switch (failure) {
-        case OpenFailure::NoSuchModule:
-        case OpenFailure::NegativeNumber:
-            return FT_DEVICE_NOT_FOUND;
-        case OpenFailure::ModuleFails:
-            m_driver->injectFault(DriverFunction::Open, FT_IO_ERROR);
-            return FT_IO_ERROR;
-        case OpenFailure::AlreadyOpen:
-            return FT_DEVICE_NOT_OPENED;
-        case OpenFailure::NowhereToPut:
-            return FT_INVALID_PARAMETER;
-        }
-        return FT_OTHER_ERROR;
+    FT_STATUS failNextOpen() override {
+        m_driver->injectFault(DriverFunction::Open, FT_IO_ERROR);
+        return FT_IO_ERROR;
     }
 
     // A close failure injected here stands for a close that did not happen: the module

@@ -91,16 +91,21 @@ void tst_DriverContract::listDevices() {
 }
 
 void tst_DriverContract::failedOpenLeavesHandle_data() {
+    // The status the open must report; ModuleFails: the one the module failed with.
     QTest::addColumn<OpenFailure>("failure");
-    QTest::newRow("no such module") << OpenFailure::NoSuchModule;
-    QTest::newRow("negative number") << OpenFailure::NegativeNumber;
-    QTest::newRow("module fails") << OpenFailure::ModuleFails;
-    QTest::newRow("already open") << OpenFailure::AlreadyOpen;
-    QTest::newRow("nowhere to put the handle") << OpenFailure::NowhereToPut;
+    QTest::addColumn<FT_STATUS>("status");
+    QTest::newRow("no such module") << OpenFailure::NoSuchModule << FT_STATUS(FT_DEVICE_NOT_FOUND);
+    QTest::newRow("negative number")
+        << OpenFailure::NegativeNumber << FT_STATUS(FT_DEVICE_NOT_FOUND);
+    QTest::newRow("module fails") << OpenFailure::ModuleFails << FT_STATUS(FT_OK);
+    QTest::newRow("already open") << OpenFailure::AlreadyOpen << FT_STATUS(FT_DEVICE_NOT_OPENED);
+    QTest::newRow("nowhere to put the handle")
+        << OpenFailure::NowhereToPut << FT_STATUS(FT_INVALID_PARAMETER);
 }
 
 void tst_DriverContract::failedOpenLeavesHandle() {
     QFETCH(OpenFailure, failure);
+    QFETCH(FT_STATUS, status);
     Driver &driver = m_backend.driver();
     const FT_HANDLE first = failure == OpenFailure::AlreadyOpen ? openModule(driver) : nullptr;
     if (failure == OpenFailure::AlreadyOpen)
@@ -108,7 +113,9 @@ void tst_DriverContract::failedOpenLeavesHandle() {
     const int number = failure == OpenFailure::NoSuchModule     ? 1
                        : failure == OpenFailure::NegativeNumber ? -1
                                                                 : 0;
-    const FT_STATUS expected = m_backend.arrangeFailingOpen(failure);
+    const FT_STATUS expected =
+        failure == OpenFailure::ModuleFails ? m_backend.failNextOpen() : status;
+    m_backend.prepareFailingOpen(failure, expected);
     FT_HANDLE handle = bogusHandle();
     QCOMPARE(driver.FT_Open(number, failure == OpenFailure::NowhereToPut ? nullptr : &handle),
              expected);
