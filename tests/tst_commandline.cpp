@@ -1,13 +1,13 @@
 // The command line: choosing the driver, the trace, and errors before any window opens.
 
 #include "testsupport.h"
-#include "toolrun.h"
 
 #include "app/commandline.h"
 #include "app/driverfactory.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -35,8 +35,26 @@ QStringList stderrLinesOf(const std::function<void()> &action) {
     return QString::fromLocal8Bit(capture.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-ToolRun runProgram(const QStringList &arguments) {
-    return runTool(qEnvironmentVariable("ORVANT_PANEL_BINARY"), arguments, 20000);
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ProgramRun runProgram(const QStringList &arguments) {
+    QProcess process;
+    process.start(qEnvironmentVariable("ORVANT_PANEL_BINARY"), arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = u"<did not end>"_qs;
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err += QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
 }
 
 } // namespace
@@ -147,23 +165,24 @@ void tst_CommandLine::programRejectsBeforeWindow() {
     // application object exists needs neither.
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
+    QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"QT_QPA_PLATFORM"_qs);
     environment.remove(u"DISPLAY"_qs);
     environment.remove(u"WAYLAND_DISPLAY"_qs);
-    const ToolRun probe =
-        runTool(qEnvironmentVariable("ORVANT_PANEL_BINARY"), arguments, 20000, environment);
-    // -1: it crashed or did not end.
-    QVERIFY2(probe.exitCode != -1, qPrintable(probe.report()));
-    QCOMPARE(probe.exitCode, 2);
-    const QString err = probe.err;
+    probe.setProcessEnvironment(environment);
+    probe.start(qEnvironmentVariable("ORVANT_PANEL_BINARY"), arguments);
+    QVERIFY(probe.waitForFinished(20000));
+    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(probe.exitCode(), 2);
+    const QString err = QString::fromLocal8Bit(probe.readAllStandardError());
     QVERIFY2(err.startsWith(message), qPrintable(err));
     QVERIFY2(err.contains(u"--help"_qs), qPrintable(err));
-    QVERIFY(probe.out.isEmpty());
+    QVERIFY(probe.readAllStandardOutput().isEmpty());
 }
 
 void tst_CommandLine::programHelpAndVersion() {
-    const ToolRun help = runProgram({u"--help"_qs});
+    const ProgramRun help = runProgram({u"--help"_qs});
     QCOMPARE(help.exitCode, 0);
     for (const QString &word : {u"--driver <name>"_qs, u"simulated"_qs, u"libftdi"_qs, u"d2xx"_qs,
                                 u"--modules <N>"_qs, u"--trace"_qs, u"--version"_qs})
@@ -171,7 +190,7 @@ void tst_CommandLine::programHelpAndVersion() {
     QVERIFY2(help.out.startsWith(u"Usage: orvant-panel [options]"_qs), qPrintable(help.out));
     QVERIFY(!help.out.contains(u"platformtheme"_qs));
 
-    const ToolRun version = runProgram({u"--version"_qs});
+    const ProgramRun version = runProgram({u"--version"_qs});
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.out.trimmed(), u"orvant-panel " ORVANT_PANEL_VERSION ""_qs);
 }
