@@ -20,31 +20,32 @@ const std::array<DriverFunction, 6> Functions = {
 // The kinds of step and how often each comes up.
 struct StepKind {
     UserAction action;
-    PanelOperation operation;
     int weight;
+    // Which one, for UserAction::Operate.
+    PanelOperation operation = PanelOperation::Search;
 };
 
 constexpr std::array<StepKind, 19> Kinds = {{
-    {UserAction::Operate, PanelOperation::Search, 6},
-    {UserAction::Operate, PanelOperation::Open, 8},
-    {UserAction::Operate, PanelOperation::Mode, 6},
-    {UserAction::Operate, PanelOperation::AllHigh, 4},
-    {UserAction::Operate, PanelOperation::AllLow, 4},
-    {UserAction::Operate, PanelOperation::SetOutputs, 5},
-    {UserAction::Operate, PanelOperation::Close, 5},
+    {UserAction::Operate, 6, PanelOperation::Search},
+    {UserAction::Operate, 8, PanelOperation::Open},
+    {UserAction::Operate, 6, PanelOperation::Mode},
+    {UserAction::Operate, 4, PanelOperation::AllHigh},
+    {UserAction::Operate, 4, PanelOperation::AllLow},
+    {UserAction::Operate, 5, PanelOperation::SetOutputs},
+    {UserAction::Operate, 5, PanelOperation::Close},
     // From the rate popup: the slowest step, kept rare.
-    {UserAction::Operate, PanelOperation::Rate, 2},
-    {UserAction::StepRateWithKey, PanelOperation::Search, 8},
-    {UserAction::TypeRate, PanelOperation::Search, 4},
-    {UserAction::ChooseDirection, PanelOperation::Search, 14},
-    {UserAction::ChooseDirectionRow, PanelOperation::Search, 3},
-    {UserAction::ChooseOutput, PanelOperation::Search, 8},
-    {UserAction::TypeCount, PanelOperation::Search, 2},
-    {UserAction::TypeState, PanelOperation::Search, 2},
-    {UserAction::InjectFault, PanelOperation::Search, 5},
-    {UserAction::ClearFaults, PanelOperation::Search, 2},
-    {UserAction::Unplug, PanelOperation::Search, 2},
-    {UserAction::Replug, PanelOperation::Search, 2},
+    {UserAction::Operate, 2, PanelOperation::Rate},
+    {UserAction::StepRateWithKey, 8},
+    {UserAction::TypeRate, 4},
+    {UserAction::ChooseDirection, 14},
+    {UserAction::ChooseDirectionRow, 3},
+    {UserAction::ChooseOutput, 8},
+    {UserAction::TypeCount, 2},
+    {UserAction::TypeState, 2},
+    {UserAction::InjectFault, 5},
+    {UserAction::ClearFaults, 2},
+    {UserAction::Unplug, 2},
+    {UserAction::Replug, 2},
 }};
 
 int uniform(std::mt19937_64 &random, int low, int high) {
