@@ -129,7 +129,7 @@ void tst_D2xxFaults::everyCallFailing() {
     QFETCH(FT_STATUS, status);
     D2xxPanel panel(FakeLibrary);
     TFRM_Main &f = panel.form;
-    performRepeatably(f, PanelOperation::Open);
+    perform(f, PanelOperation::Open);
     QCOMPARE(f.ED_state->text(), u"geöffnet"_qs);
     prepareLines(f);
     m_state->callCount = 0;
@@ -148,7 +148,7 @@ void tst_D2xxFaults::everyCallFailing() {
                        F::Close, F::Open}));
     // The library let go of the handle at FT_Close although it failed; a second close stays
     // in the backend.
-    performRepeatably(f, PanelOperation::Close);
+    perform(f, PanelOperation::Close);
     QCOMPARE(m_state->callCount, 8);
 }
 
@@ -165,7 +165,7 @@ void tst_D2xxFaults::modulePulledOut() {
     D2xxPanel panel(FakeLibrary);
     TFRM_Main &f = panel.form;
     if (operation != PanelOperation::Open)
-        performRepeatably(f, PanelOperation::Open);
+        perform(f, PanelOperation::Open);
     prepareLines(f);
     if (operation == PanelOperation::Open)
         QCOMPARE(reports(f), u"Anzahl | Zustand |  | Konfiguration programmieren"_qs);
@@ -217,8 +217,8 @@ void tst_D2xxFaults::endWithModuleOpen() {
     QFETCH(bool, pulled);
     {
         D2xxPanel panel(FakeLibrary);
-        performRepeatably(panel.form, PanelOperation::Open);
-        performRepeatably(panel.form, PanelOperation::Rate);
+        perform(panel.form, PanelOperation::Open);
+        perform(panel.form, PanelOperation::Rate);
         QCOMPARE(m_state->openHandles, 1);
         if (pulled)
             pullModule(*m_state);

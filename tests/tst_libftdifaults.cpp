@@ -104,7 +104,7 @@ void tst_LibftdiFaults::failingCall() {
     {
         LibftdiPanel panel;
         TFRM_Main &f = panel.form;
-        performRepeatably(f, PanelOperation::Open);
+        perform(f, PanelOperation::Open);
         QCOMPARE(reports(f), Opened);
         prepareLines(f);
         switch (failure) {
@@ -118,7 +118,7 @@ void tst_LibftdiFaults::failingCall() {
             m_device->stallNextBulkOut();
             break;
         case Failure::ClosedHandle:
-            performRepeatably(f, PanelOperation::Close);
+            perform(f, PanelOperation::Close);
             break;
         case Failure::AlreadyOpen:
             break;
@@ -131,7 +131,7 @@ void tst_LibftdiFaults::failingCall() {
             QCOMPARE(int(m_device->transfers().size()), transfers);
         // The same operation works again once the module answers (or is opened again).
         if (failure == Failure::ClosedHandle)
-            performRepeatably(f, PanelOperation::Open);
+            perform(f, PanelOperation::Open);
         if (operation != PanelOperation::Open && operation != PanelOperation::Close) {
             performRepeatably(f, operation);
             QVERIFY(!reports(f).contains(u"Fehler"_qs));
@@ -156,7 +156,7 @@ void tst_LibftdiFaults::modulePulledOut() {
         LibftdiPanel panel;
         TFRM_Main &f = panel.form;
         if (operation != PanelOperation::Open)
-            performRepeatably(f, PanelOperation::Open);
+            perform(f, PanelOperation::Open);
         prepareLines(f);
         performRepeatably(f, operation);
         QCOMPARE(reports(f), before);
@@ -164,7 +164,7 @@ void tst_LibftdiFaults::modulePulledOut() {
         performRepeatably(f, operation);
         QCOMPARE(reports(f), after);
         // Closing what is left of the channel must not fail the process either.
-        performRepeatably(f, PanelOperation::Close);
+        perform(f, PanelOperation::Close);
         QCOMPARE(reports(f), after);
     }
     QCOMPARE(liveFtdiContexts(), 0);

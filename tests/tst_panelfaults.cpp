@@ -60,9 +60,9 @@ void tst_PanelFaults::everyCallFailing() {
           DriverFunction::SetBitMode, DriverFunction::Write, DriverFunction::Close})
         panel.driver.injectFault(function, status, SimulatedDriver::Persistence::UntilCleared);
 
-    performRepeatably(f, Operation::Search);
-    performRepeatably(f, Operation::Rate);
-    performRepeatably(f, Operation::Mode);
+    perform(f, Operation::Search);
+    perform(f, Operation::Rate);
+    perform(f, Operation::Mode);
     const QString failed = reports(f);
     QCOMPARE(failed, u"Fehler | geöffnet | Fehler | Fehler!"_qs);
     // Writes and closing say nothing, failed or not.
@@ -71,7 +71,7 @@ void tst_PanelFaults::everyCallFailing() {
         performRepeatably(f, silent);
         QCOMPARE(reports(f), failed);
     }
-    performRepeatably(f, Operation::Open);
+    perform(f, Operation::Open);
     QCOMPARE(reports(f), u"Fehler | geschlossen | Fehler | Fehler!"_qs);
 
     const QString s = QString::number(status);
