@@ -40,11 +40,11 @@ TFRM_Main::TFRM_Main(Driver &driver, QWidget *parent)
     connectHandlers();
 }
 
-TRadioGroup *TFRM_Main::directionGroup(const QString &caption) {
+TRadioGroup *TFRM_Main::makeDirectionGroup(const QString &caption) {
     return new TRadioGroup(caption, {QStringLiteral("E"), QStringLiteral("A")}, this);
 }
 
-TRadioGroup *TFRM_Main::outputGroup(const QString &caption) {
+TRadioGroup *TFRM_Main::makeOutputGroup(const QString &caption) {
     return new TRadioGroup(caption, {QStringLiteral("E")}, this);
 }
 
@@ -189,4 +189,12 @@ std::array<TRadioGroup *, 8> TFRM_Main::directionGroups() const {
 
 std::array<TRadioGroup *, 8> TFRM_Main::outputGroups() const {
     return {RG2_D0, RG2_D1, RG2_D2, RG2_D3, RG2_D4, RG2_D5, RG2_D6, RG2_D7};
+}
+
+TRadioGroup *TFRM_Main::directionGroup(int line) const {
+    return directionGroups().at(std::size_t(line));
+}
+
+TRadioGroup *TFRM_Main::outputGroup(int line) const {
+    return outputGroups().at(std::size_t(line));
 }

@@ -38,25 +38,25 @@ public:
     QLabel *const Label3 = new QLabel(this);
     QLabel *const Label4 = new QLabel(this);
     QLabel *const Label5 = new QLabel(this);
-    TRadioGroup *const RG_D7 = directionGroup(QStringLiteral("D7"));
-    TRadioGroup *const RG_D6 = directionGroup(QStringLiteral("D6"));
-    TRadioGroup *const RG_D5 = directionGroup(QStringLiteral("D5"));
-    TRadioGroup *const RG_D0 = directionGroup(QStringLiteral("D0"));
-    TRadioGroup *const RG_D1 = directionGroup(QStringLiteral("D1"));
-    TRadioGroup *const RG_D2 = directionGroup(QStringLiteral("D2"));
-    TRadioGroup *const RG_D3 = directionGroup(QStringLiteral("D3"));
-    TRadioGroup *const RG_D4 = directionGroup(QStringLiteral("D4"));
+    TRadioGroup *const RG_D7 = makeDirectionGroup(QStringLiteral("D7"));
+    TRadioGroup *const RG_D6 = makeDirectionGroup(QStringLiteral("D6"));
+    TRadioGroup *const RG_D5 = makeDirectionGroup(QStringLiteral("D5"));
+    TRadioGroup *const RG_D0 = makeDirectionGroup(QStringLiteral("D0"));
+    TRadioGroup *const RG_D1 = makeDirectionGroup(QStringLiteral("D1"));
+    TRadioGroup *const RG_D2 = makeDirectionGroup(QStringLiteral("D2"));
+    TRadioGroup *const RG_D3 = makeDirectionGroup(QStringLiteral("D3"));
+    TRadioGroup *const RG_D4 = makeDirectionGroup(QStringLiteral("D4"));
     TButton *const BUT_BitMode = new TButton(this);
     TButton *const BUT_discon = new TButton(this);
     TButton *const BUT_Setbit = new TButton(this);
-    TRadioGroup *const RG2_D5 = outputGroup(QStringLiteral("D5"));
-    TRadioGroup *const RG2_D7 = outputGroup(QStringLiteral("D7"));
-    TRadioGroup *const RG2_D6 = outputGroup(QStringLiteral("D6"));
-    TRadioGroup *const RG2_D0 = outputGroup(QStringLiteral("D0"));
-    TRadioGroup *const RG2_D1 = outputGroup(QStringLiteral("D1"));
-    TRadioGroup *const RG2_D2 = outputGroup(QStringLiteral("D2"));
-    TRadioGroup *const RG2_D3 = outputGroup(QStringLiteral("D3"));
-    TRadioGroup *const RG2_D4 = outputGroup(QStringLiteral("D4"));
+    TRadioGroup *const RG2_D5 = makeOutputGroup(QStringLiteral("D5"));
+    TRadioGroup *const RG2_D7 = makeOutputGroup(QStringLiteral("D7"));
+    TRadioGroup *const RG2_D6 = makeOutputGroup(QStringLiteral("D6"));
+    TRadioGroup *const RG2_D0 = makeOutputGroup(QStringLiteral("D0"));
+    TRadioGroup *const RG2_D1 = makeOutputGroup(QStringLiteral("D1"));
+    TRadioGroup *const RG2_D2 = makeOutputGroup(QStringLiteral("D2"));
+    TRadioGroup *const RG2_D3 = makeOutputGroup(QStringLiteral("D3"));
+    TRadioGroup *const RG2_D4 = makeOutputGroup(QStringLiteral("D4"));
     TButton *const BUTT_ALL1 = new TButton(this);
     TButton *const BUT_ALL0 = new TButton(this);
 
@@ -70,9 +70,14 @@ public:
     void BUT_disconClick(QObject *Sender);
     void BUT_SetbitClick(QObject *Sender);
 
+    // The group of line Dn (n from 0 to 7) in the upper row, which chooses its direction, and
+    // in the lower row, which chooses its output level.
+    TRadioGroup *directionGroup(int line) const;
+    TRadioGroup *outputGroup(int line) const;
+
 private:
-    TRadioGroup *directionGroup(const QString &caption);
-    TRadioGroup *outputGroup(const QString &caption);
+    TRadioGroup *makeDirectionGroup(const QString &caption);
+    TRadioGroup *makeOutputGroup(const QString &caption);
     void setUpWindow();
     void setUpControls();
     void setUpTabOrder();

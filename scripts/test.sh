@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the panel with its tests and runs them all on Qt's offscreen platform (no display
-# needed): first the debug build, then the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, leak checking on. Exits non-zero when anything fails.
+# needed): first the debug build with warnings as errors (the ci preset), then the same suite
+# built with AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset), leak checking
+# on. Exits non-zero when anything fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=setup.sh
@@ -12,16 +13,13 @@ cd "$root"
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 
-cmake --preset debug -DORVANT_WERROR=ON
-cmake --build --preset debug -j "$jobs"
-ctest --preset debug -j "$jobs"
+cmake --preset ci
+cmake --build --preset ci -j "$jobs"
+ctest --preset ci -j "$jobs"
 
-# The sanitizer run. Options already in the environment come last and so win; tests that need
-# their own ASAN_OPTIONS (the umockdev preload) set them in their CTest environment.
-# Leaks inside Qt's and the system's own libraries are suppressed in tests/lsan.supp.
-export ASAN_OPTIONS="detect_leaks=1:verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+# The sanitizer run, leak checking on. The asan test preset carries the sanitizers' options
+# (options already in the environment come after them and so win) and the suppressions of
+# leaks inside Qt's and the system's own libraries, tests/lsan.supp.
 cmake --preset asan -DORVANT_WERROR=ON
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"

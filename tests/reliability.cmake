@@ -20,7 +20,7 @@ if(ORVANT_SANITIZE)
     target_compile_definitions(tst_modelsequences PRIVATE ORVANT_MODEL_DEFAULT_SEQUENCES=2000)
 endif()
 # 10,000 sequences take about two and a half minutes on one core.
-set_tests_properties(tst_modelsequences PROPERTIES TIMEOUT 1200)
+set_tests_properties(tst_modelsequences PROPERTIES TIMEOUT 1200 LABELS slow)
 
 # The operations as fault tests start them, and resource counts of the test process for
 # endurance checks.
@@ -31,46 +31,45 @@ target_include_directories(orvant_reliability PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
 target_link_libraries(orvant_reliability PUBLIC orvant_testsupport)
 
 # The simulated backend under failures, unplugging and many open/close cycles.
-orvant_add_test(tst_panelfaults tst_panelfaults.cpp)
+orvant_add_test(tst_panelfaults tst_panelfaults.cpp SLOW openCloseCycles)
 target_link_libraries(tst_panelfaults PRIVATE orvant_reliability)
 
 # Endurance tests measure resident memory. AddressSanitizer keeps freed blocks in a
 # quarantine of up to 256 MB, which would read as growth; these tests run without it, on top
 # of whatever ASAN_OPTIONS the run sets. Use after free is still caught by all other tests.
-function(orvant_measure_memory test)
+function(orvant_measure_memory)
     if(ORVANT_SANITIZE)
-        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+        set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT_MODIFICATION
             "ASAN_OPTIONS=string_append::quarantine_size_mb=0:thread_local_quarantine_size_kb=0")
     endif()
 endfunction()
-orvant_measure_memory(tst_panelfaults)
+orvant_measure_memory(${tst_panelfaults_TESTS})
 
 # The vendor-library backend driven by the panel, on the fakes of the library that
 # hardware.cmake builds for the backend's own tests.
 if(TARGET fake_ftd2xx AND TARGET fake_ftd2xx_without_write)
-    orvant_add_test(tst_d2xxfaults tst_d2xxfaults.cpp fakeftd2xx/fakelibraries.h)
+    orvant_add_test(tst_d2xxfaults tst_d2xxfaults.cpp fakeftd2xx/fakelibraries.h
+        SLOW openCloseCycles)
     target_link_libraries(tst_d2xxfaults PRIVATE orvant_reliability)
     target_compile_definitions(tst_d2xxfaults PRIVATE
         FAKE_D2XX_LIBRARY="$<TARGET_FILE:fake_ftd2xx>"
         FAKE_D2XX_LIBRARY_WITHOUT_WRITE="$<TARGET_FILE:fake_ftd2xx_without_write>")
     add_dependencies(tst_d2xxfaults fake_ftd2xx fake_ftd2xx_without_write)
-    orvant_measure_memory(tst_d2xxfaults)
+    orvant_measure_memory(${tst_d2xxfaults_TESTS})
 endif()
 
 # The libftdi backend driven by the panel, on the emulated FT232R of the backend's own test
 # and, like that test, started through umockdev-wrapper.
 if(TARGET tst_libftdidriver AND TARGET orvant_emulatedft232r)
-    add_executable(tst_libftdifaults tst_libftdifaults.cpp
-        reliability/contextcounter.h reliability/contextcounter.cpp)
+    orvant_add_test(tst_libftdifaults tst_libftdifaults.cpp
+        reliability/contextcounter.h reliability/contextcounter.cpp
+        LAUNCHER ${UMOCKDEV_WRAPPER} SLOW openCloseCycles)
     target_link_libraries(tst_libftdifaults PRIVATE orvant_reliability orvant_emulatedft232r
         PkgConfig::LIBFTDI1 PkgConfig::LIBUSB1 ${CMAKE_DL_LIBS})
-    add_test(NAME tst_libftdifaults
-        COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:tst_libftdifaults>)
     # The preload is not the first library, so AddressSanitizer must not insist on that; the
     # options of the run are kept.
-    set_tests_properties(tst_libftdifaults PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    set_tests_properties(${tst_libftdifaults_TESTS} PROPERTIES
         ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::verify_asan_link_order=0"
         TIMEOUT 600)
-    orvant_measure_memory(tst_libftdifaults)
+    orvant_measure_memory(${tst_libftdifaults_TESTS})
 endif()

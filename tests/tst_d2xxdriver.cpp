@@ -1,6 +1,7 @@
 // The vendor-library backend, loaded from a fake of the library: arguments and statuses pass
-// through unchanged, only live handles reach the library, and a missing library or function
-// leaves a panel that starts and fails every call.
+// through unchanged, and a missing library or function leaves a panel that starts and fails
+// every call. What every backend keeps (handles, failed opens, closing twice) is the driver
+// contract's, tst_contract_d2xx.
 
 #include "testsupport.h"
 
@@ -31,10 +32,6 @@ private Q_SLOTS:
     void argumentsReachTheLibrary();
     void statusPassesThrough_data();
     void statusPassesThrough();
-    void failedOpenLeavesHandle();
-    void onlyLiveHandlesReachTheLibrary_data();
-    void onlyLiveHandlesReachTheLibrary();
-    void secondCloseStaysHere();
     void unusableLibrary_data();
     void unusableLibrary();
     void windowOnTheLibrary();
@@ -137,64 +134,6 @@ void tst_D2xxDriver::statusPassesThrough() {
     QCOMPARE(driver.FT_Write(handle, &byte, 1, &written), expected(FakeD2xxFunction::Write));
     QCOMPARE(driver.FT_Close(handle), expected(FakeD2xxFunction::Close));
     QCOMPARE(m_state->callCount, 6);
-}
-
-void tst_D2xxDriver::failedOpenLeavesHandle() {
-    D2xxDriver driver(FakeLibrary);
-    m_state->status[static_cast<int>(FakeD2xxFunction::Open)] = FT_DEVICE_NOT_FOUND;
-    FT_HANDLE handle = bogusHandle();
-    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_FOUND));
-    QCOMPARE(handle, bogusHandle());
-    // What the library wrote on its failure is no handle of ours either.
-    const FT_HANDLE scribbled = reinterpret_cast<FT_HANDLE>(std::uintptr_t(0xdead));
-    QCOMPARE(driver.FT_Close(scribbled), FT_STATUS(FT_INVALID_HANDLE));
-    QCOMPARE(m_state->callCount, 1);
-}
-
-void tst_D2xxDriver::onlyLiveHandlesReachTheLibrary_data() {
-    QTest::addColumn<QString>("which");
-    QTest::newRow("null") << u"null"_qs;
-    QTest::newRow("never opened") << u"never opened"_qs;
-    QTest::newRow("closed") << u"closed"_qs;
-}
-
-void tst_D2xxDriver::onlyLiveHandlesReachTheLibrary() {
-    QFETCH(QString, which);
-    D2xxDriver driver(FakeLibrary);
-    FT_HANDLE handle = nullptr;
-    if (which == u"never opened"_qs) {
-        handle = bogusHandle();
-    } else if (which == u"closed"_qs) {
-        QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
-        QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
-    }
-    const int callsBefore = m_state->callCount;
-
-    std::uint8_t byte = 0x55;
-    std::uint32_t written = 77;
-    QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_INVALID_HANDLE));
-    QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, 1), FT_STATUS(FT_INVALID_HANDLE));
-    QCOMPARE(driver.FT_Write(handle, &byte, 1, &written), FT_STATUS(FT_INVALID_HANDLE));
-    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
-    QCOMPARE(written, 77u);
-    QCOMPARE(m_state->callCount, callsBefore);
-}
-
-void tst_D2xxDriver::secondCloseStaysHere() {
-    // The library frees a handle on FT_Close even when it reports a failure.
-    D2xxDriver driver(FakeLibrary);
-    FT_HANDLE handle = nullptr;
-    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
-    m_state->status[static_cast<int>(FakeD2xxFunction::Close)] = FT_IO_ERROR;
-    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_IO_ERROR));
-    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
-    QCOMPARE(m_state->callCount, 2);
-    // A new open may get the same address back; it is live again.
-    FT_HANDLE again = nullptr;
-    QCOMPARE(driver.FT_Open(0, &again), FT_STATUS(FT_OK));
-    m_state->status[static_cast<int>(FakeD2xxFunction::Close)] = FT_OK;
-    QCOMPARE(driver.FT_SetBaudRate(again, 9600), FT_STATUS(FT_OK));
-    QCOMPARE(driver.FT_Close(again), FT_STATUS(FT_OK));
 }
 
 void tst_D2xxDriver::unusableLibrary_data() {

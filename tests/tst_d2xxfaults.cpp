@@ -6,6 +6,7 @@
 #include "fakeftd2xx/fakelibraries.h"
 #include "reliability/paneloperations.h"
 #include "reliability/processresources.h"
+#include "testmain.h"
 #include "testsupport.h"
 
 #include <QAbstractItemView>
@@ -107,7 +108,7 @@ void tst_D2xxFaults::unusableLibrary() {
          {PanelOperation::Search, PanelOperation::Open, PanelOperation::Mode,
           PanelOperation::AllHigh, PanelOperation::AllLow, PanelOperation::SetOutputs,
           PanelOperation::Close})
-        perform(f, operation);
+        performRepeatably(f, operation);
     QCOMPARE(reports(f), u"Fehler | geschlossen |  | Fehler!"_qs);
     QVERIFY(!f.CB_Baud->isEnabled());
     QTest::mouseClick(f.CB_Baud, Qt::LeftButton, {}, QPoint(f.CB_Baud->width() - 6, 10));
@@ -139,7 +140,7 @@ void tst_D2xxFaults::everyCallFailing() {
          {PanelOperation::Search, PanelOperation::Rate, PanelOperation::Mode,
           PanelOperation::AllHigh, PanelOperation::AllLow, PanelOperation::SetOutputs,
           PanelOperation::Close, PanelOperation::Open})
-        perform(f, operation);
+        performRepeatably(f, operation);
     QCOMPARE(reports(f), u"Fehler | geschlossen | Fehler | Fehler!"_qs);
     using F = FakeD2xxFunction;
     QCOMPARE(functionsCalled(*m_state),
@@ -168,10 +169,10 @@ void tst_D2xxFaults::modulePulledOut() {
     prepareLines(f);
     if (operation == PanelOperation::Open)
         QCOMPARE(reports(f), u"Anzahl | Zustand |  | Konfiguration programmieren"_qs);
-    perform(f, operation);
+    performRepeatably(f, operation);
     QCOMPARE(reports(f), before);
     pullModule(*m_state);
-    perform(f, operation);
+    performRepeatably(f, operation);
     QCOMPARE(reports(f), after);
 }
 
@@ -227,5 +228,5 @@ void tst_D2xxFaults::endWithModuleOpen() {
     QCOMPARE(functionsCalled(*m_state), QList<FakeD2xxFunction>{FakeD2xxFunction::Close});
 }
 
-QTEST_MAIN(tst_D2xxFaults)
+ORVANT_TEST_MAIN(tst_D2xxFaults)
 #include "tst_d2xxfaults.moc"

@@ -1,7 +1,10 @@
 // The libftdi backend on the real libftdi1 and libusb, against an FT232R emulated with
 // umockdev: the USB requests that reach the module, the kernel's serial driver given up on
-// open and back on close, and failures (stalls, a module pulled out, no permission).
+// open and back on close, and failures (stalls, no permission). What every backend keeps
+// (handles, failed opens, lists, a module pulled out) is the driver contract's,
+// tst_contract_libftdi.
 
+#include "panelsteps.h"
 #include "testsupport.h"
 
 #include "driver/libftdidriver.h"
@@ -81,10 +84,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void countsWithoutOpening_data();
-    void countsWithoutOpening();
     void openTakesTheChannelFromTheKernel();
-    void failedOpenGivesTheChannelBack();
     void secondOpenFails();
     void baudDivisor_data();
     void baudDivisor();
@@ -94,11 +94,8 @@ private Q_SLOTS:
     void bitMode();
     void writeIsOneBulkTransfer_data();
     void writeIsOneBulkTransfer();
-    void onlyLiveHandlesAreUsed_data();
-    void onlyLiveHandlesAreUsed();
     void stalledRequest_data();
     void stalledRequest();
-    void unplugMidSession();
     void noPermission();
     void windowOnTheModule();
     void windowWithoutModule();
@@ -133,34 +130,6 @@ FT_HANDLE tst_LibftdiDriver::open(LibftdiDriver &driver) {
     return status == FT_OK ? handle : nullptr;
 }
 
-void tst_LibftdiDriver::countsWithoutOpening_data() {
-    QTest::addColumn<std::uint32_t>("flags");
-    QTest::addColumn<bool>("withCount");
-    QTest::addColumn<FT_STATUS>("status");
-    QTest::newRow("number only") << FT_LIST_NUMBER_ONLY << true << FT_STATUS(FT_OK);
-    QTest::newRow("by index") << std::uint32_t(0x40000000) << true
-                              << FT_STATUS(FT_INVALID_PARAMETER);
-    QTest::newRow("number and serial")
-        << std::uint32_t(0x80000001) << true << FT_STATUS(FT_INVALID_PARAMETER);
-    QTest::newRow("no flags") << std::uint32_t(0) << true << FT_STATUS(FT_INVALID_PARAMETER);
-    QTest::newRow("nowhere to count")
-        << FT_LIST_NUMBER_ONLY << false << FT_STATUS(FT_INVALID_PARAMETER);
-}
-
-void tst_LibftdiDriver::countsWithoutOpening() {
-    QFETCH(std::uint32_t, flags);
-    QFETCH(bool, withCount);
-    QFETCH(FT_STATUS, status);
-    LibftdiDriver driver;
-    std::uint32_t count = 77;
-    QCOMPARE(driver.FT_ListDevices(withCount ? &count : nullptr, nullptr, flags), status);
-    QCOMPARE(count, status == FT_OK ? 1u : 77u);
-    // The serial port stays the kernel's.
-    QCOMPARE(lines(m_device->transfers()), QStringList());
-    QCOMPARE(m_device->driverEvents(), QStringList());
-    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
-}
-
 void tst_LibftdiDriver::openTakesTheChannelFromTheKernel() {
     LibftdiDriver driver;
     FT_HANDLE handle = nullptr;
@@ -181,19 +150,6 @@ void tst_LibftdiDriver::openTakesTheChannelFromTheKernel() {
     QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
     // Closed means closed: the same module opens again.
     QVERIFY(open(driver));
-}
-
-void tst_LibftdiDriver::failedOpenGivesTheChannelBack() {
-    LibftdiDriver driver;
-    m_device->stallNextRequest(SioReset);
-    FT_HANDLE handle = bogusHandle();
-    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_IO_ERROR));
-    QCOMPARE(handle, bogusHandle());
-    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
-    // libftdi closed the node after claiming it (which detached the serial driver); the
-    // driver then asks the kernel to attach its serial driver again. (The emulation does not
-    // see the close, so it refuses; a kernel has released the claim by then.)
-    QCOMPARE(m_device->driverRequests(), (QStringList{u"disconnect-claim 0"_qs, u"connect 0"_qs}));
 }
 
 void tst_LibftdiDriver::secondOpenFails() {
@@ -341,40 +297,6 @@ void tst_LibftdiDriver::writeIsOneBulkTransfer() {
     QCOMPARE(lines(m_device->transfers()), lines({expected}));
 }
 
-void tst_LibftdiDriver::onlyLiveHandlesAreUsed_data() {
-    QTest::addColumn<QString>("which");
-    QTest::newRow("null") << u"null"_qs;
-    QTest::newRow("never opened") << u"never opened"_qs;
-    QTest::newRow("closed") << u"closed"_qs;
-    QTest::newRow("of another driver") << u"of another driver"_qs;
-}
-
-void tst_LibftdiDriver::onlyLiveHandlesAreUsed() {
-    QFETCH(QString, which);
-    LibftdiDriver driver;
-    LibftdiDriver other;
-    FT_HANDLE handle = nullptr;
-    if (which == u"never opened"_qs) {
-        handle = bogusHandle();
-    } else if (which == u"closed"_qs) {
-        handle = open(driver);
-        QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
-    } else if (which == u"of another driver"_qs) {
-        handle = open(other);
-        QVERIFY(handle);
-    }
-    m_device->clearLog();
-
-    std::uint8_t byte = 0x55;
-    std::uint32_t written = 77;
-    QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_INVALID_HANDLE));
-    QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, 1), FT_STATUS(FT_INVALID_HANDLE));
-    QCOMPARE(driver.FT_Write(handle, &byte, 1, &written), FT_STATUS(FT_INVALID_HANDLE));
-    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
-    QCOMPARE(written, 77u);
-    QCOMPARE(lines(m_device->transfers()), QStringList());
-}
-
 void tst_LibftdiDriver::stalledRequest_data() {
     QTest::addColumn<QString>("call");
     QTest::newRow("baud rate") << u"baud rate"_qs;
@@ -411,30 +333,6 @@ void tst_LibftdiDriver::stalledRequest() {
     QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
 }
 
-void tst_LibftdiDriver::unplugMidSession() {
-    LibftdiDriver driver;
-    const FT_HANDLE handle = open(driver);
-    QVERIFY(handle);
-    QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_OK));
-
-    m_device->unplug();
-    std::uint32_t count = 77;
-    QCOMPARE(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_STATUS(FT_OK));
-    QCOMPARE(count, 0u);
-    QVERIFY(driver.FT_SetBaudRate(handle, 9600) != FT_OK);
-    QVERIFY(driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG) != FT_OK);
-    std::uint8_t byte = 0xFF;
-    std::uint32_t written = 77;
-    QVERIFY(driver.FT_Write(handle, &byte, 1, &written) != FT_OK);
-    QCOMPARE(written, 0u);
-    FT_HANDLE again = bogusHandle();
-    QCOMPARE(driver.FT_Open(0, &again), FT_STATUS(FT_DEVICE_NOT_FOUND));
-    QCOMPARE(again, bogusHandle());
-    // Closing a module that is gone still frees the handle.
-    driver.FT_Close(handle);
-    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
-}
-
 void tst_LibftdiDriver::noPermission() {
     QVERIFY(m_device->setNodeMode(0));
     QTest::ignoreMessage(
@@ -468,10 +366,7 @@ void tst_LibftdiDriver::windowOnTheModule() {
     QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_qs});
 
     // D0 and D7 outputs, the others inputs; then the rate, after the mode.
-    const auto groups = {form.RG_D0, form.RG_D1, form.RG_D2, form.RG_D3,
-                         form.RG_D4, form.RG_D5, form.RG_D6, form.RG_D7};
-    for (TRadioGroup *group : groups)
-        chooseItem(group, group == form.RG_D0 || group == form.RG_D7 ? 0 : 1);
+    chooseDirections(form, u"EAAAAAAE"_qs);
     m_device->clearLog();
     click(form.BUT_BitMode);
     QCOMPARE(form.BUT_BitMode->text(), u"Mode gesetzt"_qs);

@@ -7,6 +7,7 @@
 #include "reliability/contextcounter.h"
 #include "reliability/paneloperations.h"
 #include "reliability/processresources.h"
+#include "testmain.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -123,7 +124,7 @@ void tst_LibftdiFaults::failingCall() {
             break;
         }
         const int transfers = int(m_device->transfers().size());
-        perform(f, operation);
+        performRepeatably(f, operation);
         QCOMPARE(reports(f), shown);
         // A closed handle never reaches the module.
         if (failure == Failure::ClosedHandle)
@@ -132,7 +133,7 @@ void tst_LibftdiFaults::failingCall() {
         if (failure == Failure::ClosedHandle)
             perform(f, PanelOperation::Open);
         if (operation != PanelOperation::Open && operation != PanelOperation::Close) {
-            perform(f, operation);
+            performRepeatably(f, operation);
             QVERIFY(!reports(f).contains(u"Fehler"_qs));
         }
     }
@@ -157,10 +158,10 @@ void tst_LibftdiFaults::modulePulledOut() {
         if (operation != PanelOperation::Open)
             perform(f, PanelOperation::Open);
         prepareLines(f);
-        perform(f, operation);
+        performRepeatably(f, operation);
         QCOMPARE(reports(f), before);
         m_device->unplug();
-        perform(f, operation);
+        performRepeatably(f, operation);
         QCOMPARE(reports(f), after);
         // Closing what is left of the channel must not fail the process either.
         perform(f, PanelOperation::Close);
@@ -216,5 +217,5 @@ void tst_LibftdiFaults::openCloseCycles() {
     reportResources(run);
 }
 
-QTEST_MAIN(tst_LibftdiFaults)
+ORVANT_TEST_MAIN(tst_LibftdiFaults)
 #include "tst_libftdifaults.moc"

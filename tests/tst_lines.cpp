@@ -1,5 +1,6 @@
 // Directions of the eight lines and their output levels, chosen with the radio items.
 
+#include "panelsteps.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -8,39 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <array>
-
 namespace {
-
-// Line n's group of the upper (directions) or lower (outputs) row.
-std::array<TRadioGroup *, 8> upperRow(TFRM_Main &f) {
-    return {f.RG_D0, f.RG_D1, f.RG_D2, f.RG_D3, f.RG_D4, f.RG_D5, f.RG_D6, f.RG_D7};
-}
-
-std::array<TRadioGroup *, 8> lowerRow(TFRM_Main &f) {
-    return {f.RG2_D0, f.RG2_D1, f.RG2_D2, f.RG2_D3, f.RG2_D4, f.RG2_D5, f.RG2_D6, f.RG2_D7};
-}
-
-// Choices written D7 first, as the row stands in the window: 'E' output, 'A' input, '-' none.
-void chooseDirections(TFRM_Main &f, const QString &choices) {
-    const auto row = upperRow(f);
-    for (int line = 0; line < 8; ++line) {
-        const QChar choice = choices.at(7 - line);
-        if (choice == u'E')
-            chooseItem(row[std::size_t(line)], 0);
-        else if (choice == u'A')
-            chooseItem(row[std::size_t(line)], 1);
-    }
-}
-
-// Lines to set, written D7 first: '1' chosen, '0' not.
-void chooseOutputs(TFRM_Main &f, const QString &pattern) {
-    const auto row = lowerRow(f);
-    for (int line = 0; line < 8; ++line) {
-        if (pattern.at(7 - line) == u'1')
-            chooseItem(row[std::size_t(line)], 0);
-    }
-}
 
 QString bitModeCall(int mask, FT_STATUS status = FT_OK) {
     return QStringLiteral("FT_SetBitMode(handle=0x1, mask=0x%1, mode=1) -> %2")
@@ -59,8 +28,8 @@ QString writeCall(int value, FT_STATUS status = FT_OK) {
 QStringList windowTexts(TFRM_Main &f) {
     QStringList texts{f.ED_count->text(), f.ED_state->text(), f.CB_Baud->currentText(),
                       f.PAN_Baud->caption(), f.BUT_BitMode->text()};
-    for (TRadioGroup *group : upperRow(f))
-        texts.append(QString::number(group->itemIndex()));
+    for (int line = 0; line < 8; ++line)
+        texts.append(QString::number(f.directionGroup(line)->itemIndex()));
     return texts;
 }
 
@@ -122,9 +91,8 @@ void tst_Lines::directionMask() {
     QCOMPARE(module.bitMode, FT_BITMODE_ASYNC_BITBANG);
     QCOMPARE(int(module.directionMask), mask);
     // The choices stay as the user left them.
-    const auto row = upperRow(f);
     for (int line = 0; line < 8; ++line)
-        QCOMPARE(row[std::size_t(line)]->itemIndex(), choices.at(7 - line) == u'E' ? 0 : 1);
+        QCOMPARE(f.directionGroup(line)->itemIndex(), choices.at(7 - line) == u'E' ? 0 : 1);
 }
 
 void tst_Lines::missingDirection_data() {
@@ -158,7 +126,7 @@ void tst_Lines::missingDirection() {
     QCOMPARE(f.BUT_BitMode->text(), u"Konfiguration programmieren"_qs);
 
     // With the missing direction chosen, the same button goes through.
-    chooseItem(upperRow(f)[std::size_t(emptyLine)], 1);
+    chooseItem(f.directionGroup(emptyLine), 1);
     click(f.BUT_BitMode);
     QCOMPARE(panel.driver.calls().size(), std::size_t(1));
     QCOMPARE(f.BUT_BitMode->text(), opened ? u"Mode gesetzt"_qs : u"Fehler!"_qs);
@@ -255,8 +223,8 @@ void tst_Lines::outputPattern() {
     QCOMPARE(panel.callLines(), QStringList{writeCall(value)});
     QCOMPARE(int(panel.driver.module(0).outputLatch), value);
     QCOMPARE(int(panel.driver.module(0).lineLevels()), value);
-    for (TRadioGroup *group : lowerRow(f))
-        QCOMPARE(group->itemIndex(), -1);
+    for (int line = 0; line < 8; ++line)
+        QCOMPARE(f.outputGroup(line)->itemIndex(), -1);
     QCOMPARE(windowTexts(f), before);
 }
 
@@ -278,9 +246,8 @@ void tst_Lines::allOnesAndZeros() {
     QCOMPARE(panel.callLines(), QStringList({writeCall(0xFF), writeCall(0x00)}));
     // Neither button reads or clears the chosen pattern, nor changes any text.
     const QList<int> expected = {-1, -1, 0, 0, 0, 0, -1, -1};
-    const auto row = lowerRow(f);
     for (int line = 0; line < 8; ++line)
-        QCOMPARE(row[std::size_t(line)]->itemIndex(), expected.at(line));
+        QCOMPARE(f.outputGroup(line)->itemIndex(), expected.at(line));
     QCOMPARE(windowTexts(f), before);
 }
 
@@ -294,8 +261,8 @@ void tst_Lines::failedWriteStillClearsPattern() {
     panel.driver.clearCalls();
     click(f.BUT_Setbit);
     QCOMPARE(panel.callLines(), QStringList{writeCall(0xA5, FT_IO_ERROR)});
-    for (TRadioGroup *group : lowerRow(f))
-        QCOMPARE(group->itemIndex(), -1);
+    for (int line = 0; line < 8; ++line)
+        QCOMPARE(f.outputGroup(line)->itemIndex(), -1);
     QCOMPARE(windowTexts(f), before);
 }
 
@@ -314,9 +281,8 @@ void tst_Lines::outputsBeforeOpenAndMode() {
                           u"FT_Write(handle=null, data=[03], length=1) -> 1"_qs}));
     // The upper row is untouched.
     const QList<int> directions = {1, 0, -1, 1, 0, -1, 1, 0};
-    const auto row = upperRow(f);
     for (int line = 0; line < 8; ++line)
-        QCOMPARE(row[std::size_t(line)]->itemIndex(), directions.at(line));
+        QCOMPARE(f.directionGroup(line)->itemIndex(), directions.at(line));
     QCOMPARE(f.BUT_BitMode->text(), u"Konfiguration programmieren"_qs);
 
     // Opened but with the mode not set, the byte reaches the module as serial data.

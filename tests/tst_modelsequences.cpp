@@ -71,6 +71,13 @@ ModelStep step(UserAction action, int index = 0) {
     return made;
 }
 
+// One of the window's operations; for the rate, index is the row chosen from the popup.
+ModelStep operate(PanelOperation operation, int index = 0) {
+    ModelStep made = step(UserAction::Operate, index);
+    made.operation = operation;
+    return made;
+}
+
 ModelStep typed(UserAction action, const QString &text, bool confirm, bool append = false) {
     ModelStep made = step(action);
     made.text = text;
@@ -118,54 +125,57 @@ void tst_ModelSequences::chosenSequences_data() {
     QTest::addColumn<ModelSequence>("steps");
     QTest::newRow("open, rates by key and popup, mode, outputs, close")
         << 1
-        << ModelSequence{step(UserAction::Search),
-                         step(UserAction::Open),
+        << ModelSequence{operate(PanelOperation::Search),
+                         operate(PanelOperation::Open),
                          key(RateKey::Down),
                          key(RateKey::Down),
                          key(RateKey::Up),
-                         step(UserAction::ChooseRateFromPopup, 10),
+                         operate(PanelOperation::Rate, 10),
                          key(RateKey::Down),
                          step(UserAction::ChooseDirectionRow, 0x81),
-                         step(UserAction::ProgramMode),
+                         operate(PanelOperation::Mode),
                          step(UserAction::ChooseOutput, 7),
-                         step(UserAction::SetOutputs),
-                         step(UserAction::AllOutputsHigh),
-                         step(UserAction::Disconnect),
-                         step(UserAction::Disconnect)};
+                         operate(PanelOperation::SetOutputs),
+                         operate(PanelOperation::AllHigh),
+                         operate(PanelOperation::Close),
+                         operate(PanelOperation::Close)};
     QTest::newRow("typed rate made current, then stepped from")
         << 1
-        << ModelSequence{step(UserAction::Open),   typed(UserAction::TypeRate, u"9600"_qs, true),
-                         key(RateKey::Down),       typed(UserAction::TypeRate, u"300"_qs, false),
-                         step(UserAction::Search), key(RateKey::Up),
+        << ModelSequence{operate(PanelOperation::Open),
+                         typed(UserAction::TypeRate, u"9600"_qs, true),
+                         key(RateKey::Down),
+                         typed(UserAction::TypeRate, u"300"_qs, false),
+                         operate(PanelOperation::Search),
+                         key(RateKey::Up),
                          key(RateKey::PageDown)};
     QTest::newRow("every call failing, then the module pulled and put back")
         << 1
         << ModelSequence{fault(DriverFunction::ListDevices, FT_IO_ERROR, false),
-                         step(UserAction::Search),
+                         operate(PanelOperation::Search),
                          fault(DriverFunction::Open, FT_DEVICE_NOT_FOUND, false),
-                         step(UserAction::Open),
-                         step(UserAction::Open),
+                         operate(PanelOperation::Open),
+                         operate(PanelOperation::Open),
                          fault(DriverFunction::SetBaudRate, FT_INVALID_BAUD_RATE, true),
                          key(RateKey::Down),
                          step(UserAction::ChooseDirectionRow, 0xFF),
                          fault(DriverFunction::SetBitMode, FT_NOT_SUPPORTED, false),
-                         step(UserAction::ProgramMode),
+                         operate(PanelOperation::Mode),
                          step(UserAction::Unplug, 0),
-                         step(UserAction::ProgramMode),
-                         step(UserAction::Search),
+                         operate(PanelOperation::Mode),
+                         operate(PanelOperation::Search),
                          step(UserAction::Replug, 0),
-                         step(UserAction::Open),
+                         operate(PanelOperation::Open),
                          step(UserAction::ClearFaults),
                          key(RateKey::Down),
-                         step(UserAction::Disconnect)};
+                         operate(PanelOperation::Close)};
     QTest::newRow("message box, typed texts overwritten by reports")
         << 0
-        << ModelSequence{step(UserAction::ProgramMode),
+        << ModelSequence{operate(PanelOperation::Mode),
                          typed(UserAction::TypeCount, u"7"_qs, true),
                          typed(UserAction::TypeState, u"xy"_qs, false, true),
                          typed(UserAction::TypeRate, u"9600"_qs, true),
-                         step(UserAction::Search),
-                         step(UserAction::Open)};
+                         operate(PanelOperation::Search),
+                         operate(PanelOperation::Open)};
 }
 
 void tst_ModelSequences::chosenSequences() {
@@ -185,12 +195,10 @@ void tst_ModelSequences::disagreementIsFoundAndShrunk() {
         driver.injectFault(DriverFunction::Write, FT_IO_ERROR,
                            SimulatedDriver::Persistence::UntilCleared);
     };
-    const ModelSequence steps{step(UserAction::Search),
-                              step(UserAction::Open),
-                              step(UserAction::ChooseDirection, 3),
-                              key(RateKey::Down),
-                              step(UserAction::AllOutputsLow),
-                              step(UserAction::Search)};
+    const ModelSequence steps{
+        operate(PanelOperation::Search),      operate(PanelOperation::Open),
+        step(UserAction::ChooseDirection, 3), key(RateKey::Down),
+        operate(PanelOperation::AllLow),      operate(PanelOperation::Search)};
     const auto failure = runSequence(1, steps, hiddenFault);
     QVERIFY(failure);
     QCOMPARE(failure->step, 4);
@@ -199,7 +207,8 @@ void tst_ModelSequences::disagreementIsFoundAndShrunk() {
         return runSequence(1, candidate, hiddenFault).has_value();
     });
     QCOMPARE(shortest.size(), std::size_t(1));
-    QCOMPARE(shortest.front().action, UserAction::AllOutputsLow);
+    QCOMPARE(shortest.front().action, UserAction::Operate);
+    QCOMPARE(shortest.front().operation, PanelOperation::AllLow);
 }
 
 void tst_ModelSequences::randomSequences() {

@@ -4,6 +4,7 @@
 
 #include "reliability/paneloperations.h"
 #include "reliability/processresources.h"
+#include "testmain.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -67,7 +68,7 @@ void tst_PanelFaults::everyCallFailing() {
     // Writes and closing say nothing, failed or not.
     for (Operation silent :
          {Operation::AllHigh, Operation::AllLow, Operation::SetOutputs, Operation::Close}) {
-        perform(f, silent);
+        performRepeatably(f, silent);
         QCOMPARE(reports(f), failed);
     }
     perform(f, Operation::Open);
@@ -163,7 +164,7 @@ void tst_PanelFaults::unplugBeforeAndAfter() {
     QStringList made;
     const auto step = [&] {
         panel.driver.clearCalls();
-        perform(f, operation);
+        performRepeatably(f, operation);
         seen.append(reports(f));
         made.append(panel.callLines());
     };
@@ -210,5 +211,5 @@ void tst_PanelFaults::openCloseCycles() {
     reportResources(run);
 }
 
-QTEST_MAIN(tst_PanelFaults)
+ORVANT_TEST_MAIN(tst_PanelFaults)
 #include "tst_panelfaults.moc"

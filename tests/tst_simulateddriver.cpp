@@ -1,5 +1,6 @@
 // The simulated backend behaves like a careful real driver: it checks handles and arguments,
-// records every call, and fails on demand.
+// records every call, and fails on demand. What every backend keeps is the driver contract's,
+// tst_contract_simulated.
 
 #include "testsupport.h"
 
@@ -11,10 +12,7 @@ class tst_SimulatedDriver : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void listDevicesArguments_data();
-    void listDevicesArguments();
     void handlesAreUniqueAndChecked();
-    void failedOpenLeavesHandle();
     void openSkipsUnpluggedModules();
     void unplugAndReplug();
     void parameterChecks_data();
@@ -25,26 +23,6 @@ private Q_SLOTS:
     void observerSeesEveryChange();
     void tracingPassesThroughAndReports();
 };
-
-void tst_SimulatedDriver::listDevicesArguments_data() {
-    QTest::addColumn<std::uint32_t>("flags");
-    QTest::addColumn<bool>("withCount");
-    QTest::addColumn<FT_STATUS>("status");
-    QTest::newRow("number only") << FT_LIST_NUMBER_ONLY << true << FT_STATUS(FT_OK);
-    QTest::newRow("by index") << std::uint32_t(0x40000000) << true
-                              << FT_STATUS(FT_INVALID_PARAMETER);
-    QTest::newRow("no count") << FT_LIST_NUMBER_ONLY << false << FT_STATUS(FT_INVALID_PARAMETER);
-}
-
-void tst_SimulatedDriver::listDevicesArguments() {
-    QFETCH(std::uint32_t, flags);
-    QFETCH(bool, withCount);
-    QFETCH(FT_STATUS, status);
-    SimulatedDriver driver(2);
-    std::uint32_t count = 77;
-    QCOMPARE(driver.FT_ListDevices(withCount ? &count : nullptr, nullptr, flags), status);
-    QCOMPARE(count, status == FT_OK ? 2u : 77u);
-}
 
 void tst_SimulatedDriver::handlesAreUniqueAndChecked() {
     SimulatedDriver driver(2);
@@ -71,19 +49,6 @@ void tst_SimulatedDriver::handlesAreUniqueAndChecked() {
     QCOMPARE(driver.FT_SetBaudRate(again, 19200), FT_STATUS(FT_OK));
     QCOMPARE(driver.module(0).baudRate, 19200u);
     QCOMPARE(driver.module(1).baudRate, VirtualModule::PowerOnBaudRate);
-}
-
-void tst_SimulatedDriver::failedOpenLeavesHandle() {
-    SimulatedDriver driver(1);
-    FT_HANDLE handle = reinterpret_cast<FT_HANDLE>(0xABC);
-    QCOMPARE(driver.FT_Open(1, &handle), FT_STATUS(FT_DEVICE_NOT_FOUND));
-    QCOMPARE(handle, reinterpret_cast<FT_HANDLE>(0xABC));
-    QCOMPARE(driver.FT_Open(0, nullptr), FT_STATUS(FT_INVALID_PARAMETER));
-    QCOMPARE(driver.FT_Open(-1, &handle), FT_STATUS(FT_DEVICE_NOT_FOUND));
-    driver.injectFault(DriverFunction::Open, FT_IO_ERROR);
-    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_IO_ERROR));
-    QCOMPARE(handle, reinterpret_cast<FT_HANDLE>(0xABC));
-    QVERIFY(!driver.module(0).open);
 }
 
 void tst_SimulatedDriver::openSkipsUnpluggedModules() {

@@ -1,6 +1,7 @@
 // The window "Virtuelles Modul": it follows the simulated modules through a session on the
 // panel, and it goes away with the panel.
 
+#include "panelsteps.h"
 #include "testsupport.h"
 
 #include "app/linelamp.h"
@@ -13,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <array>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -31,71 +32,51 @@ struct ViewFixture {
     std::unique_ptr<VirtualModuleView> view;
 };
 
-// The upper row of the panel: element n is line Dn.
-std::array<TRadioGroup *, 8> directionRow(TFRM_Main &f) {
-    return {f.RG_D0, f.RG_D1, f.RG_D2, f.RG_D3, f.RG_D4, f.RG_D5, f.RG_D6, f.RG_D7};
-}
-
-std::array<TRadioGroup *, 8> outputRow(TFRM_Main &f) {
-    return {f.RG2_D0, f.RG2_D1, f.RG2_D2, f.RG2_D3, f.RG2_D4, f.RG2_D5, f.RG2_D6, f.RG2_D7};
-}
-
 QString lineName(int line) {
     return QStringLiteral("D%1").arg(line);
 }
 
-// One step of a session, as a word:
-//   open, close, search, mode, all1, all0, unplug, replug
-//   rate:N          choose N from the baud rate list
-//   dirs:XXXXXXXX   choose directions D7 first, 'E' output, 'A' input, then program them
-//   set:XXXXXXXX    choose the lines D7 first that are to be 1, then set the outputs
-//   fail:F          make the next call of F fail (Open, SetBaudRate, SetBitMode, Write, Close)
-void perform(PanelFixture &f, const QString &step) {
-    TFRM_Main &form = *f.form;
-    const QString argument = step.section(u':', 1);
-    if (step == u"open") {
-        click(form.but_open);
-    } else if (step == u"close") {
-        click(form.BUT_discon);
-    } else if (step == u"search") {
-        click(form.but_search);
-    } else if (step == u"mode") {
-        click(form.BUT_BitMode);
-    } else if (step == u"all1") {
-        click(form.BUTT_ALL1);
-    } else if (step == u"all0") {
-        click(form.BUT_ALL0);
-    } else if (step == u"unplug") {
-        f.driver.unplug(0);
-    } else if (step == u"replug") {
-        f.driver.replug(0);
-    } else if (step.startsWith(u"rate:")) {
-        chooseFromList(form.CB_Baud, argument);
-    } else if (step.startsWith(u"dirs:")) {
-        const auto row = directionRow(form);
-        for (int line = 0; line < 8; ++line)
-            chooseItem(row[std::size_t(line)], argument.at(7 - line) == u'E' ? 0 : 1);
-        click(form.BUT_BitMode);
-    } else if (step.startsWith(u"set:")) {
-        const auto row = outputRow(form);
-        for (int line = 0; line < 8; ++line) {
-            if (argument.at(7 - line) == u'1')
-                chooseItem(row[std::size_t(line)], 0);
-        }
-        click(form.BUT_Setbit);
-    } else if (step.startsWith(u"fail:")) {
-        const std::map<QString, DriverFunction> functions = {
-            {QStringLiteral("Open"), DriverFunction::Open},
-            {QStringLiteral("SetBaudRate"), DriverFunction::SetBaudRate},
-            {QStringLiteral("SetBitMode"), DriverFunction::SetBitMode},
-            {QStringLiteral("Write"), DriverFunction::Write},
-            {QStringLiteral("Close"), DriverFunction::Close},
-        };
-        QVERIFY2(functions.count(argument), qPrintable(step));
-        f.driver.injectFault(functions.at(argument), FT_IO_ERROR);
-    } else {
-        QFAIL(qPrintable(u"unknown step "_qs + step));
-    }
+// One step of a session: something done at the panel, or to the module under it.
+using SessionStep = std::function<void(PanelFixture &)>;
+using Session = QList<SessionStep>;
+
+SessionStep operate(PanelOperation operation) {
+    return [operation](PanelFixture &f) { perform(*f.form, operation); };
+}
+
+// Chooses the rate from the baud rate list.
+SessionStep rate(const QString &entry) {
+    return [entry](PanelFixture &f) { perform(*f.form, PanelOperation::Rate, entry); };
+}
+
+// Chooses the directions (D7 first, as chooseDirections() takes them), then programs them.
+SessionStep program(const QString &directions) {
+    return [directions](PanelFixture &f) {
+        chooseDirections(*f.form, directions);
+        perform(*f.form, PanelOperation::Mode);
+    };
+}
+
+// Chooses the lines that are to be 1 (D7 first, as chooseOutputs() takes them), then sets
+// the outputs.
+SessionStep setOutputs(const QString &lines) {
+    return [lines](PanelFixture &f) {
+        chooseOutputs(*f.form, lines);
+        perform(*f.form, PanelOperation::SetOutputs);
+    };
+}
+
+// Makes the next call of the function fail.
+SessionStep fail(DriverFunction function) {
+    return [function](PanelFixture &f) { f.driver.injectFault(function, FT_IO_ERROR); };
+}
+
+SessionStep unplug() {
+    return [](PanelFixture &f) { f.driver.unplug(0); };
+}
+
+SessionStep replug() {
+    return [](PanelFixture &f) { f.driver.replug(0); };
 }
 
 QString labelText(VirtualModulePanel *panel, const QString &name) {
@@ -127,6 +108,8 @@ QString shownLamps(VirtualModulePanel *panel) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Session)
+
 class tst_VirtualModuleView : public QObject {
     Q_OBJECT
 
@@ -147,7 +130,7 @@ void tst_VirtualModuleView::initTestCase() {
 }
 
 void tst_VirtualModuleView::followsSession_data() {
-    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<Session>("steps");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("baudRate");
     QTest::addColumn<QString>("bitMode");
@@ -162,72 +145,76 @@ void tst_VirtualModuleView::followsSession_data() {
     const QString rate115200 = QStringLiteral("Baudrate: 115200");
     const QString allIn = QStringLiteral("IIIIIIII");
     const QString mixed = QStringLiteral("OIOIIIIO");
-    const QString dirs = QStringLiteral("dirs:EAEAAAAE");
-    const QStringList ready = {QStringLiteral("open"), QStringLiteral("rate:115200"), dirs};
+    const SessionStep dirs = program(u"EAEAAAAE"_qs);
+    const Session ready = {operate(PanelOperation::Open), rate(u"115200"_qs), dirs};
+    const SessionStep all1 = operate(PanelOperation::AllHigh);
+    const SessionStep all0 = operate(PanelOperation::AllLow);
+    const SessionStep close = operate(PanelOperation::Close);
 
     // Before bit-bang mode every line is an input held high by the pull-ups.
-    QTest::newRow("power-on") << QStringList{} << closed << rate9600 << off << allIn
-                              << u"11111111"_qs;
-    QTest::newRow("counted") << QStringList{u"search"_qs} << closed << rate9600 << off << allIn
-                             << u"11111111"_qs;
-    QTest::newRow("opened") << QStringList{u"open"_qs} << open << rate9600 << off << allIn
-                            << u"11111111"_qs;
-    QTest::newRow("rate") << QStringList{u"open"_qs, u"rate:115200"_qs} << open << rate115200 << off
-                          << allIn << u"11111111"_qs;
+    QTest::newRow("power-on") << Session{} << closed << rate9600 << off << allIn << u"11111111"_qs;
+    QTest::newRow("counted") << Session{operate(PanelOperation::Search)} << closed << rate9600
+                             << off << allIn << u"11111111"_qs;
+    QTest::newRow("opened") << Session{operate(PanelOperation::Open)} << open << rate9600 << off
+                            << allIn << u"11111111"_qs;
+    QTest::newRow("rate") << Session{operate(PanelOperation::Open), rate(u"115200"_qs)} << open
+                          << rate115200 << off << allIn << u"11111111"_qs;
     // Outputs start from a latch of 0; inputs stay high.
     QTest::newRow("directions") << ready << open << rate115200 << bitBang << mixed
                                 << u"01011110"_qs;
-    QTest::newRow("all 1") << ready + QStringList{u"all1"_qs} << open << rate115200 << bitBang
-                           << mixed << u"11111111"_qs;
-    QTest::newRow("all 1, all 0") << ready + QStringList{u"all1"_qs, u"all0"_qs} << open
-                                  << rate115200 << bitBang << mixed << u"01011110"_qs;
-    QTest::newRow("pattern") << ready + QStringList{u"set:00100001"_qs} << open << rate115200
+    QTest::newRow("all 1") << ready + Session{all1} << open << rate115200 << bitBang << mixed
+                           << u"11111111"_qs;
+    QTest::newRow("all 1, all 0") << ready + Session{all1, all0} << open << rate115200 << bitBang
+                                  << mixed << u"01011110"_qs;
+    QTest::newRow("pattern") << ready + Session{setOutputs(u"00100001"_qs)} << open << rate115200
                              << bitBang << mixed << u"01111111"_qs;
     QTest::newRow("pattern on inputs only")
-        << ready + QStringList{u"all1"_qs, u"set:01011110"_qs} << open << rate115200 << bitBang
+        << ready + Session{all1, setOutputs(u"01011110"_qs)} << open << rate115200 << bitBang
         << mixed << u"01011110"_qs;
     QTest::newRow("directions changed")
-        << ready + QStringList{u"all1"_qs, u"dirs:AAAAEEEE"_qs} << open << rate115200 << bitBang
+        << ready + Session{all1, program(u"AAAAEEEE"_qs)} << open << rate115200 << bitBang
         << u"IIIIOOOO"_qs << u"11111111"_qs;
 
     // A call that fails leaves the module as it was.
-    QTest::newRow("failed open") << QStringList{u"fail:Open"_qs, u"open"_qs} << closed << rate9600
-                                 << off << allIn << u"11111111"_qs;
-    QTest::newRow("failed rate") << QStringList{u"open"_qs, u"fail:SetBaudRate"_qs,
-                                                u"rate:115200"_qs}
+    QTest::newRow("failed open") << Session{fail(DriverFunction::Open),
+                                            operate(PanelOperation::Open)}
+                                 << closed << rate9600 << off << allIn << u"11111111"_qs;
+    QTest::newRow("failed rate") << Session{operate(PanelOperation::Open),
+                                            fail(DriverFunction::SetBaudRate), rate(u"115200"_qs)}
                                  << open << rate9600 << off << allIn << u"11111111"_qs;
-    QTest::newRow("failed bit mode") << QStringList{u"open"_qs, u"fail:SetBitMode"_qs, dirs} << open
-                                     << rate9600 << off << allIn << u"11111111"_qs;
-    QTest::newRow("failed write") << ready + QStringList{u"fail:Write"_qs, u"all1"_qs} << open
+    QTest::newRow("failed bit mode")
+        << Session{operate(PanelOperation::Open), fail(DriverFunction::SetBitMode), dirs} << open
+        << rate9600 << off << allIn << u"11111111"_qs;
+    QTest::newRow("failed write") << ready + Session{fail(DriverFunction::Write), all1} << open
                                   << rate115200 << bitBang << mixed << u"01011110"_qs;
-    QTest::newRow("before open") << QStringList{u"all0"_qs, u"dirs:EEEEEEEE"_qs} << closed
-                                 << rate9600 << off << allIn << u"11111111"_qs;
+    QTest::newRow("before open") << Session{all0, program(u"EEEEEEEE"_qs)} << closed << rate9600
+                                 << off << allIn << u"11111111"_qs;
 
     // Closing keeps what the chip holds.
-    QTest::newRow("closed") << ready + QStringList{u"all1"_qs, u"close"_qs} << closed << rate115200
-                            << bitBang << mixed << u"11111111"_qs;
-    QTest::newRow("failed close") << ready + QStringList{u"fail:Close"_qs, u"close"_qs} << open
+    QTest::newRow("closed") << ready + Session{all1, close} << closed << rate115200 << bitBang
+                            << mixed << u"11111111"_qs;
+    QTest::newRow("failed close") << ready + Session{fail(DriverFunction::Close), close} << open
                                   << rate115200 << bitBang << mixed << u"01011110"_qs;
 
-    QTest::newRow("unplugged") << ready + QStringList{u"unplug"_qs} << u"nicht angeschlossen"_qs
+    QTest::newRow("unplugged") << ready + Session{unplug()} << u"nicht angeschlossen"_qs
                                << u"Baudrate: –"_qs << u"Bit-Modus: –"_qs << u"--------"_qs
                                << u"--------"_qs;
     QTest::newRow("write after unplug")
-        << ready + QStringList{u"unplug"_qs, u"all1"_qs} << u"nicht angeschlossen"_qs
-        << u"Baudrate: –"_qs << u"Bit-Modus: –"_qs << u"--------"_qs << u"--------"_qs;
+        << ready + Session{unplug(), all1} << u"nicht angeschlossen"_qs << u"Baudrate: –"_qs
+        << u"Bit-Modus: –"_qs << u"--------"_qs << u"--------"_qs;
     // Plugged back in, the module is in its power-on state and closed.
-    QTest::newRow("replugged") << ready + QStringList{u"all1"_qs, u"unplug"_qs, u"replug"_qs}
-                               << closed << rate9600 << off << allIn << u"11111111"_qs;
+    QTest::newRow("replugged") << ready + Session{all1, unplug(), replug()} << closed << rate9600
+                               << off << allIn << u"11111111"_qs;
     QTest::newRow("replugged, opened again")
-        << ready + QStringList{u"unplug"_qs, u"replug"_qs, u"close"_qs, u"open"_qs, dirs} << open
+        << ready + Session{unplug(), replug(), close, operate(PanelOperation::Open), dirs} << open
         << rate9600 << bitBang << mixed << u"01011110"_qs;
 }
 
 void tst_VirtualModuleView::followsSession() {
-    QFETCH(QStringList, steps);
+    QFETCH(Session, steps);
     ViewFixture f;
-    for (const QString &step : steps) {
-        perform(f.panel, step);
+    for (const SessionStep &step : steps) {
+        step(f.panel);
         if (QTest::currentTestFailed())
             return;
     }
@@ -244,14 +231,14 @@ void tst_VirtualModuleView::linesInPanelOrder() {
     ViewFixture f;
     VirtualModulePanel *panel = f.view->modulePanel(0);
     QVERIFY(panel);
-    const auto row = directionRow(*f.panel.form);
+    const TFRM_Main &form = *f.panel.form;
     // From D7 at the left to D0 at the right, in the view as in the panel.
     for (int line = 7; line > 0; --line) {
         const auto x = [&](const QString &prefix, int n) {
             QWidget *widget = panel->findChild<QWidget *>(prefix + lineName(n));
             return widget ? widget->mapTo(f.view.get(), QPoint(0, 0)).x() : -1;
         };
-        QVERIFY(row[std::size_t(line)]->x() < row[std::size_t(line - 1)]->x());
+        QVERIFY(form.directionGroup(line)->x() < form.directionGroup(line - 1)->x());
         QVERIFY2(x(u"lamp_"_qs, line) < x(u"lamp_"_qs, line - 1), qPrintable(lineName(line)));
         QVERIFY2(x(u"direction_"_qs, line) < x(u"direction_"_qs, line - 1),
                  qPrintable(lineName(line)));
@@ -269,8 +256,8 @@ void tst_VirtualModuleView::severalModules() {
     QCOMPARE(labelText(f.view->modulePanel(0), u"state"_qs), u"nicht angeschlossen"_qs);
     QCOMPARE(labelText(f.view->modulePanel(1), u"state"_qs), u"geöffnet"_qs);
     QCOMPARE(labelText(f.view->modulePanel(2), u"state"_qs), u"geschlossen"_qs);
-    perform(f.panel, u"dirs:EEEEEEEE"_qs);
-    perform(f.panel, u"set:10000001"_qs);
+    program(u"EEEEEEEE"_qs)(f.panel);
+    setOutputs(u"10000001"_qs)(f.panel);
     QCOMPARE(shownLamps(f.view->modulePanel(1)), u"10000001"_qs);
     QCOMPARE(shownLamps(f.view->modulePanel(2)), u"11111111"_qs);
     QCOMPARE(shownLamps(f.view->modulePanel(0)), u"--------"_qs);

@@ -59,9 +59,8 @@ int main(int argc, char **argv) {
     form.show();
     QApplication::processEvents();
 
-    for (TRadioGroup *group : {form.RG_D0, form.RG_D1, form.RG_D2, form.RG_D3, form.RG_D4,
-                               form.RG_D5, form.RG_D6, form.RG_D7})
-        group->setItemIndex(group == form.RG_D0 || group == form.RG_D7 ? 0 : 1);
+    for (int line = 0; line < 8; ++line)
+        form.directionGroup(line)->setItemIndex(line == 0 || line == 7 ? 0 : 1);
 
     // The handle of the last successful open, through the window or directly.
     FT_HANDLE current = nullptr;

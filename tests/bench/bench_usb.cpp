@@ -57,9 +57,8 @@ int main(int argc, char **argv) {
     TFRM_Main form(driver);
     form.show();
     QApplication::processEvents();
-    for (TRadioGroup *group : {form.RG_D0, form.RG_D1, form.RG_D2, form.RG_D3, form.RG_D4,
-                               form.RG_D5, form.RG_D6, form.RG_D7})
-        group->setItemIndex(group == form.RG_D0 || group == form.RG_D7 ? 0 : 1);
+    for (int line = 0; line < 8; ++line)
+        form.directionGroup(line)->setItemIndex(line == 0 || line == 7 ? 0 : 1);
 
     const Step steps[] = {
         {"suchen", [&] { form.but_search->click(); }, 0},

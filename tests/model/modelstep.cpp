@@ -17,28 +17,36 @@ const std::array<DriverFunction, 6> Functions = {
     DriverFunction::SetBitMode,  DriverFunction::Write, DriverFunction::Close,
 };
 
-// How often each action comes up, in the order of UserAction.
-constexpr std::array<int, 19> Weights = {
-    6,  // Search
-    8,  // Open
-    6,  // ProgramMode
-    4,  // AllOutputsHigh
-    4,  // AllOutputsLow
-    5,  // SetOutputs
-    5,  // Disconnect
-    2,  // ChooseRateFromPopup: the slowest step, kept rare
-    8,  // StepRateWithKey
-    4,  // TypeRate
-    14, // ChooseDirection
-    3,  // ChooseDirectionRow
-    8,  // ChooseOutput
-    2,  // TypeCount
-    2,  // TypeState
-    5,  // InjectFault
-    2,  // ClearFaults
-    2,  // Unplug
-    2,  // Replug
+// The kinds of step and how often each comes up.
+struct StepKind {
+    UserAction action;
+    int weight;
+    // Which one, for UserAction::Operate.
+    PanelOperation operation = PanelOperation::Search;
 };
+
+constexpr std::array<StepKind, 19> Kinds = {{
+    {UserAction::Operate, 6, PanelOperation::Search},
+    {UserAction::Operate, 8, PanelOperation::Open},
+    {UserAction::Operate, 6, PanelOperation::Mode},
+    {UserAction::Operate, 4, PanelOperation::AllHigh},
+    {UserAction::Operate, 4, PanelOperation::AllLow},
+    {UserAction::Operate, 5, PanelOperation::SetOutputs},
+    {UserAction::Operate, 5, PanelOperation::Close},
+    // From the rate popup: the slowest step, kept rare.
+    {UserAction::Operate, 2, PanelOperation::Rate},
+    {UserAction::StepRateWithKey, 8},
+    {UserAction::TypeRate, 4},
+    {UserAction::ChooseDirection, 14},
+    {UserAction::ChooseDirectionRow, 3},
+    {UserAction::ChooseOutput, 8},
+    {UserAction::TypeCount, 2},
+    {UserAction::TypeState, 2},
+    {UserAction::InjectFault, 5},
+    {UserAction::ClearFaults, 2},
+    {UserAction::Unplug, 2},
+    {UserAction::Replug, 2},
+}};
 
 int uniform(std::mt19937_64 &random, int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -98,33 +106,17 @@ QString typing(const ModelStep &step, const QString &control) {
              step.confirm ? u", Return"_qs : QString());
 }
 
-QString directionRow(int pattern) {
-    QString row;
-    for (int line = 7; line >= 0; --line)
-        row.append((pattern >> line) & 1 ? QLatin1Char('E') : QLatin1Char('A'));
-    return row;
-}
-
 } // namespace
 
 QString describeStep(const ModelStep &step) {
     switch (step.action) {
-    case UserAction::Search:
-        return u"click \"suchen\""_qs;
-    case UserAction::Open:
-        return u"click \"öffnen\""_qs;
-    case UserAction::ProgramMode:
-        return u"click \"Konfiguration programmieren\" (OK on any message box)"_qs;
-    case UserAction::AllOutputsHigh:
-        return u"click \"Alle Ausgänge auf 1\""_qs;
-    case UserAction::AllOutputsLow:
-        return u"click \"Alle Ausgänge auf 0\""_qs;
-    case UserAction::SetOutputs:
-        return u"click \"Setzen der Ausgänge\""_qs;
-    case UserAction::Disconnect:
-        return u"click \"Trennen\""_qs;
-    case UserAction::ChooseRateFromPopup:
-        return QStringLiteral("choose rate row %1 from the popup").arg(step.index);
+    case UserAction::Operate:
+        if (step.operation == PanelOperation::Rate)
+            return QStringLiteral("choose rate row %1 from the popup").arg(step.index);
+        return QStringLiteral("click \"%1\"%2")
+            .arg(operationName(step.operation), step.operation == PanelOperation::Mode
+                                                    ? u" (OK on any message box)"_qs
+                                                    : QString());
     case UserAction::StepRateWithKey:
         return QStringLiteral("press %1 on the rate box").arg(keyName(step.key));
     case UserAction::TypeRate:
@@ -134,7 +126,8 @@ QString describeStep(const ModelStep &step) {
             .arg(step.item == 0 ? u"E"_qs : u"A"_qs)
             .arg(step.index);
     case UserAction::ChooseDirectionRow:
-        return QStringLiteral("choose directions D7..D0 %1").arg(directionRow(step.index));
+        return QStringLiteral("choose directions D7..D0 %1")
+            .arg(directionChoices(std::uint8_t(step.index)));
     case UserAction::ChooseOutput:
         return QStringLiteral("choose RG2_D%1").arg(step.index);
     case UserAction::TypeCount:
@@ -158,18 +151,20 @@ QString describeStep(const ModelStep &step) {
 
 ModelStep randomStep(std::mt19937_64 &random, int moduleCount, const QStringList &rates) {
     int total = 0;
-    for (int weight : Weights)
-        total += weight;
+    for (const StepKind &kind : Kinds)
+        total += kind.weight;
     int pick = uniform(random, 0, total - 1);
     std::size_t chosen = 0;
-    while (pick >= Weights[chosen])
-        pick -= Weights[chosen++];
+    while (pick >= Kinds[chosen].weight)
+        pick -= Kinds[chosen++].weight;
 
     ModelStep step;
-    step.action = UserAction(chosen);
+    step.action = Kinds[chosen].action;
+    step.operation = Kinds[chosen].operation;
     switch (step.action) {
-    case UserAction::ChooseRateFromPopup:
-        step.index = uniform(random, 0, int(rates.size()) - 1);
+    case UserAction::Operate:
+        if (step.operation == PanelOperation::Rate)
+            step.index = uniform(random, 0, int(rates.size()) - 1);
         break;
     case UserAction::StepRateWithKey:
         // The plain arrows are the common case.

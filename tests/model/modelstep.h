@@ -2,6 +2,7 @@
 
 #include "driver/drivercall.h"
 #include "driver/ftstatus.h"
+#include "panelsteps.h"
 
 #include <QString>
 
@@ -11,14 +12,9 @@
 
 // One thing a user (or the module under the user's hands) does to the panel.
 enum class UserAction {
-    Search,
-    Open,
-    ProgramMode,
-    AllOutputsHigh,
-    AllOutputsLow,
-    SetOutputs,
-    Disconnect,
-    ChooseRateFromPopup,
+    // One of the window's operations, as ModelStep::operation names it; the rate is chosen
+    // from the popup list by its row.
+    Operate,
     StepRateWithKey,
     TypeRate,
     ChooseDirection,
@@ -36,7 +32,8 @@ enum class UserAction {
 enum class RateKey { Down, Up, PageDown, PageUp };
 
 struct ModelStep {
-    UserAction action = UserAction::Search;
+    UserAction action = UserAction::Operate;
+    PanelOperation operation = PanelOperation::Search;
     // Rate row (popup), line (radio items), module (unplug, replug) or, for a whole direction
     // row, the pattern: bit n set chooses "E" for Dn.
     int index = 0;

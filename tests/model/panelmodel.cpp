@@ -22,71 +22,8 @@ void PanelModel::apply(const ModelStep &step) {
     m_newCalls.clear();
     m_messageBox = false;
     switch (step.action) {
-    case UserAction::Search: {
-        leaveRateBox();
-        const DriverCall record = m_driver.listDevices();
-        call(record);
-        m_view.count = record.status == FT_OK ? QString::number(record.count) : u"Fehler"_qs;
-        break;
-    }
-    case UserAction::Open: {
-        leaveRateBox();
-        const DriverCall record = m_driver.open();
-        call(record);
-        if (record.status == FT_OK) {
-            m_handle = record.handle;
-            m_view.state = u"geöffnet"_qs;
-            m_view.rateEnabled = true;
-            m_view.rateLabelEnabled = true;
-        } else {
-            m_view.state = u"geschlossen"_qs;
-        }
-        break;
-    }
-    case UserAction::ProgramMode: {
-        leaveRateBox();
-        std::uint8_t mask = 0;
-        for (std::size_t line = 0; line < 8; ++line) {
-            if (m_view.directions[line] < 0) {
-                m_messageBox = true;
-                return;
-            }
-            if (m_view.directions[line] == 0)
-                mask |= std::uint8_t(1u << line);
-        }
-        const DriverCall record = m_driver.setBitMode(m_handle, mask, FT_BITMODE_ASYNC_BITBANG);
-        call(record);
-        m_view.modeText = record.status == FT_OK ? u"Mode gesetzt"_qs : u"Fehler!"_qs;
-        break;
-    }
-    case UserAction::AllOutputsHigh:
-        leaveRateBox();
-        write(0xFF);
-        break;
-    case UserAction::AllOutputsLow:
-        leaveRateBox();
-        write(0x00);
-        break;
-    case UserAction::SetOutputs: {
-        leaveRateBox();
-        std::uint8_t levels = 0;
-        for (std::size_t line = 0; line < 8; ++line) {
-            if (m_view.outputs[line] == 0)
-                levels |= std::uint8_t(1u << line);
-        }
-        write(levels);
-        m_view.outputs.fill(-1);
-        break;
-    }
-    case UserAction::Disconnect:
-        leaveRateBox();
-        call(m_driver.close(m_handle));
-        break;
-    case UserAction::ChooseRateFromPopup:
-        if (!m_view.rateEnabled)
-            break;
-        m_rateFocused = true;
-        chooseRate(step.index);
+    case UserAction::Operate:
+        operate(step);
         break;
     case UserAction::StepRateWithKey: {
         if (!m_view.rateEnabled)
@@ -140,6 +77,78 @@ void PanelModel::apply(const ModelStep &step) {
         break;
     case UserAction::Replug:
         m_driver.replug(step.index);
+        break;
+    }
+}
+
+void PanelModel::operate(const ModelStep &step) {
+    switch (step.operation) {
+    case PanelOperation::Search: {
+        leaveRateBox();
+        const DriverCall record = m_driver.listDevices();
+        call(record);
+        m_view.count = record.status == FT_OK ? QString::number(record.count) : u"Fehler"_qs;
+        break;
+    }
+    case PanelOperation::Open: {
+        leaveRateBox();
+        const DriverCall record = m_driver.open();
+        call(record);
+        if (record.status == FT_OK) {
+            m_handle = record.handle;
+            m_view.state = u"geöffnet"_qs;
+            m_view.rateEnabled = true;
+            m_view.rateLabelEnabled = true;
+        } else {
+            m_view.state = u"geschlossen"_qs;
+        }
+        break;
+    }
+    case PanelOperation::Mode: {
+        leaveRateBox();
+        std::uint8_t mask = 0;
+        for (std::size_t line = 0; line < 8; ++line) {
+            if (m_view.directions[line] < 0) {
+                m_messageBox = true;
+                return;
+            }
+            if (m_view.directions[line] == 0)
+                mask |= std::uint8_t(1u << line);
+        }
+        const DriverCall record = m_driver.setBitMode(m_handle, mask, FT_BITMODE_ASYNC_BITBANG);
+        call(record);
+        m_view.modeText = record.status == FT_OK ? u"Mode gesetzt"_qs : u"Fehler!"_qs;
+        break;
+    }
+    case PanelOperation::AllHigh:
+        leaveRateBox();
+        write(0xFF);
+        break;
+    case PanelOperation::AllLow:
+        leaveRateBox();
+        write(0x00);
+        break;
+    case PanelOperation::SetOutputs: {
+        leaveRateBox();
+        std::uint8_t levels = 0;
+        for (std::size_t line = 0; line < 8; ++line) {
+            if (m_view.outputs[line] == 0)
+                levels |= std::uint8_t(1u << line);
+        }
+        write(levels);
+        m_view.outputs.fill(-1);
+        break;
+    }
+    case PanelOperation::Close:
+        leaveRateBox();
+        call(m_driver.close(m_handle));
+        break;
+    case PanelOperation::Rate:
+        // From the popup list, by row.
+        if (!m_view.rateEnabled)
+            break;
+        m_rateFocused = true;
+        chooseRate(step.index);
         break;
     }
 }

@@ -27,6 +27,7 @@ public:
     static QString messageBoxText() { return u"Ein oder mehrere Werte wurden nicht definiert"_qs; }
 
 private:
+    void operate(const ModelStep &step);
     void call(const DriverCall &record);
     // The user moves away from the rate box: typed text that was not confirmed yet is now.
     void leaveRateBox();

@@ -5,30 +5,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition) {
-    const QDeadlineTimer deadline(2000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-std::array<TRadioGroup *, 8> directionRow(TFRM_Main &f) {
-    return {f.RG_D0, f.RG_D1, f.RG_D2, f.RG_D3, f.RG_D4, f.RG_D5, f.RG_D6, f.RG_D7};
-}
-
-std::array<TRadioGroup *, 8> outputRow(TFRM_Main &f) {
-    return {f.RG2_D0, f.RG2_D1, f.RG2_D2, f.RG2_D3, f.RG2_D4, f.RG2_D5, f.RG2_D6, f.RG2_D7};
-}
 
 Qt::Key qtKey(RateKey key) {
     switch (key) {
@@ -68,28 +49,6 @@ void typeInto(QLineEdit *edit, const ModelStep &step) {
         QTest::keyClick(edit, Qt::Key_Return);
 }
 
-// Opens the rate list with the arrow at the box's right end and clicks an entry, as
-// chooseFromList() does, but reporting trouble instead of failing the test at once.
-QString chooseFromPopup(QComboBox *box, int row) {
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
-    if (!box->isEnabled())
-        return {};
-    QAbstractItemView *view = box->view();
-    if (!waitUntil([view] { return view->isVisible(); }))
-        return u"the rate list did not open"_qs;
-    const QModelIndex index = box->model()->index(row, box->modelColumn());
-    view->scrollTo(index);
-    const QRect rect = view->visualRect(index);
-    QWidget *viewport = view->viewport();
-    QTest::mouseMove(viewport, QPoint(viewport->width() / 2, 1));
-    QTest::mouseMove(viewport, viewport->rect().bottomLeft());
-    QTest::mouseMove(viewport, rect.center());
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
-    if (!waitUntil([view] { return !view->isVisible(); }))
-        return u"the rate list did not close"_qs;
-    return {};
-}
-
 QString checkMessageBox(const MessageBoxSeen &seen, bool expected) {
     if (seen.shown != expected)
         return expected ? u"no message box came up"_qs : u"an unexpected message box came up"_qs;
@@ -106,38 +65,28 @@ QString checkMessageBox(const MessageBoxSeen &seen, bool expected) {
 QString perform(PanelFixture &panel, const ModelStep &step, bool expectBox) {
     TFRM_Main &f = *panel.form;
     switch (step.action) {
-    case UserAction::Search:
-        click(f.but_search);
-        break;
-    case UserAction::Open:
-        click(f.but_open);
-        break;
-    case UserAction::ProgramMode: {
-        const QString trouble =
-            checkMessageBox(closeMessageBoxAfter([&f] { click(f.BUT_BitMode); }), expectBox);
-        // A desktop hands activation back to the window when its message box goes; the
-        // offscreen platform does not, and without it the window gets no focus changes.
-        if (!f.isActiveWindow()) {
-            f.activateWindow();
-            if (!QTest::qWaitForWindowActive(&f))
-                return trouble + u"the window did not become active again"_qs;
+    case UserAction::Operate:
+        switch (step.operation) {
+        case PanelOperation::Rate:
+            // By row, reporting trouble rather than failing the test at once.
+            return tryChooseFromList(f.CB_Baud, step.index);
+        case PanelOperation::Mode: {
+            const QString trouble = checkMessageBox(
+                closeMessageBoxAfter([&f] { perform(f, PanelOperation::Mode); }), expectBox);
+            // A desktop hands activation back to the window when its message box goes; the
+            // offscreen platform does not, and without it the window gets no focus changes.
+            if (!f.isActiveWindow()) {
+                f.activateWindow();
+                if (!QTest::qWaitForWindowActive(&f))
+                    return trouble + u"the window did not become active again"_qs;
+            }
+            return trouble;
         }
-        return trouble;
-    }
-    case UserAction::AllOutputsHigh:
-        click(f.BUTT_ALL1);
+        default:
+            perform(f, step.operation);
+            break;
+        }
         break;
-    case UserAction::AllOutputsLow:
-        click(f.BUT_ALL0);
-        break;
-    case UserAction::SetOutputs:
-        click(f.BUT_Setbit);
-        break;
-    case UserAction::Disconnect:
-        click(f.BUT_discon);
-        break;
-    case UserAction::ChooseRateFromPopup:
-        return chooseFromPopup(f.CB_Baud, step.index);
     case UserAction::StepRateWithKey: {
         QLineEdit *edit = f.CB_Baud->lineEdit();
         QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
@@ -148,16 +97,13 @@ QString perform(PanelFixture &panel, const ModelStep &step, bool expectBox) {
         typeInto(f.CB_Baud->lineEdit(), step);
         break;
     case UserAction::ChooseDirection:
-        chooseItem(directionRow(f)[std::size_t(step.index)], step.item);
+        chooseItem(f.directionGroup(step.index), step.item);
         break;
-    case UserAction::ChooseDirectionRow: {
-        const auto groups = directionRow(f);
-        for (std::size_t line = 0; line < 8; ++line)
-            chooseItem(groups[line], (step.index >> line) & 1 ? 0 : 1);
+    case UserAction::ChooseDirectionRow:
+        chooseDirections(f, directionChoices(std::uint8_t(step.index)));
         break;
-    }
     case UserAction::ChooseOutput:
-        chooseItem(outputRow(f)[std::size_t(step.index)], 0);
+        chooseItem(f.outputGroup(step.index), 0);
         break;
     case UserAction::TypeCount:
         typeInto(f.ED_count, step);

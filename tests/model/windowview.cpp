@@ -52,13 +52,9 @@ WindowView readWindow(const TFRM_Main &f) {
     view.ratePopupOpen = f.CB_Baud->view()->isVisible();
     view.rateCaption = f.PAN_Baud->caption();
     view.modeText = f.BUT_BitMode->text();
-    const std::array<TRadioGroup *, 8> upper = {f.RG_D0, f.RG_D1, f.RG_D2, f.RG_D3,
-                                                f.RG_D4, f.RG_D5, f.RG_D6, f.RG_D7};
-    const std::array<TRadioGroup *, 8> lower = {f.RG2_D0, f.RG2_D1, f.RG2_D2, f.RG2_D3,
-                                                f.RG2_D4, f.RG2_D5, f.RG2_D6, f.RG2_D7};
-    for (std::size_t line = 0; line < 8; ++line) {
-        view.directions[line] = upper[line]->itemIndex();
-        view.outputs[line] = lower[line]->itemIndex();
+    for (int line = 0; line < 8; ++line) {
+        view.directions[std::size_t(line)] = f.directionGroup(line)->itemIndex();
+        view.outputs[std::size_t(line)] = f.outputGroup(line)->itemIndex();
     }
     const QPushButton *const others[] = {f.but_search, f.but_open,   f.BUTT_ALL1,
                                          f.BUT_ALL0,   f.BUT_Setbit, f.BUT_discon};

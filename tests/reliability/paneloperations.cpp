@@ -7,41 +7,14 @@
 #include <QTest>
 
 void prepareLines(TFRM_Main &f) {
-    for (TRadioGroup *group : {f.RG_D1, f.RG_D2, f.RG_D3, f.RG_D4, f.RG_D5, f.RG_D6})
-        chooseItem(group, 1);
-    chooseItem(f.RG_D0, 0);
-    chooseItem(f.RG_D7, 0);
-    chooseItem(f.RG2_D1, 0);
+    chooseDirections(f, u"EAAAAAAE"_qs);
+    chooseOutputs(f, u"00000010"_qs);
 }
 
-void perform(TFRM_Main &f, PanelOperation operation) {
-    switch (operation) {
-    case PanelOperation::Search:
-        click(f.but_search);
-        break;
-    case PanelOperation::Open:
-        click(f.but_open);
-        break;
-    case PanelOperation::Rate:
-        chooseFromList(f.CB_Baud, u"9600"_qs);
-        break;
-    case PanelOperation::Mode:
-        click(f.BUT_BitMode);
-        break;
-    case PanelOperation::AllHigh:
-        click(f.BUTT_ALL1);
-        break;
-    case PanelOperation::AllLow:
-        click(f.BUT_ALL0);
-        break;
-    case PanelOperation::SetOutputs:
-        click(f.BUT_Setbit);
-        chooseItem(f.RG2_D1, 0);
-        break;
-    case PanelOperation::Close:
-        click(f.BUT_discon);
-        break;
-    }
+void performRepeatably(TFRM_Main &f, PanelOperation operation) {
+    perform(f, operation);
+    if (operation == PanelOperation::SetOutputs)
+        chooseOutputs(f, u"00000010"_qs);
 }
 
 QString reports(const TFRM_Main &f) {

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "panelsteps.h"
+
 #include <QString>
 
 class TFRM_Main;
 
-// The window's eight operations as a user starts them, for fault tests on every backend.
-enum class PanelOperation { Search, Open, Rate, Mode, AllHigh, AllLow, SetOutputs, Close };
+// The window's operations for fault tests on every backend.
 
 // Chooses every direction ("E" for D0 and D7, "A" for the rest) and output D1, so that
 // programming the mode (mask 0x81) and setting the outputs (0x02) reach the driver.
 void prepareLines(TFRM_Main &form);
 
-// Clicks the operation's button or chooses 9600 from the rate list. Setting the outputs
-// chooses D1 again afterwards, for the next time.
-void perform(TFRM_Main &form, PanelOperation operation);
+// perform() with 9600 as the rate; setting the outputs chooses D1 again afterwards, so that
+// the operation can be repeated with the same byte.
+void performRepeatably(TFRM_Main &form, PanelOperation operation);
 
 // Every text that an operation can write: count | state | rate caption | mode button.
 QString reports(const TFRM_Main &form);

@@ -38,6 +38,10 @@ void click(QAbstractButton *button);
 void chooseItem(TRadioGroup *group, int index);
 // Opens the drop-down list of the combo box and clicks the entry with the given text.
 void chooseFromList(QComboBox *box, const QString &text);
+// As chooseFromList(), by the entry's row, for a caller that reports trouble itself: returns
+// what went wrong, or an empty string. Nothing happens (and nothing is wrong) when the box is
+// disabled.
+QString tryChooseFromList(QComboBox *box, int row);
 
 // What a modal message box showed before the test closed it with its own OK button.
 struct MessageBoxSeen {

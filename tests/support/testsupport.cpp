@@ -56,21 +56,34 @@ void chooseFromList(QComboBox *box, const QString &text) {
     QVERIFY(box);
     const int row = box->findText(text, Qt::MatchExactly);
     QVERIFY2(row >= 0, qPrintable(text));
+    QVERIFY2(box->isEnabled(), qPrintable(box->objectName()));
+    const QString trouble = tryChooseFromList(box, row);
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+}
+
+QString tryChooseFromList(QComboBox *box, int row) {
     // Open the list with the arrow at the right end, as the user does.
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    if (!box->isEnabled())
+        return {};
     QAbstractItemView *view = box->view();
-    QTRY_VERIFY(view->isVisible());
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
+        return u"the list of %1 did not open"_qs.arg(box->objectName());
     const QModelIndex index = box->model()->index(row, box->modelColumn());
     view->scrollTo(index);
     const QRect rect = view->visualRect(index);
-    QVERIFY(rect.isValid());
+    if (!rect.isValid())
+        return u"row %1 of %2 is not in its list"_qs.arg(row).arg(box->objectName());
     // Move onto the entry first, as a hand does: the list ignores a release that comes
     // straight after the press that opened it.
-    QTest::mouseMove(view->viewport(), QPoint(view->viewport()->width() / 2, 1));
-    QTest::mouseMove(view->viewport(), view->viewport()->rect().bottomLeft());
-    QTest::mouseMove(view->viewport(), rect.center());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    QTRY_VERIFY(!view->isVisible());
+    QWidget *viewport = view->viewport();
+    QTest::mouseMove(viewport, QPoint(viewport->width() / 2, 1));
+    QTest::mouseMove(viewport, viewport->rect().bottomLeft());
+    QTest::mouseMove(viewport, rect.center());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
+    if (!QTest::qWaitFor([view] { return !view->isVisible(); }, 5000))
+        return u"the list of %1 did not close"_qs.arg(box->objectName());
+    return {};
 }
 
 MessageBoxSeen closeMessageBoxAfter(const std::function<void()> &action) {

@@ -1,0 +1,82 @@
+// The driver contract on the libftdi backend, against the FT232R emulated with umockdev (the
+// test runs under umockdev-wrapper).
+
+#include "drivercontract.h"
+
+#include "driver/libftdidriver.h"
+#include "emulatedft232r.h"
+
+#include <QTest>
+
+namespace {
+
+constexpr std::uint8_t SioReset = 0x00;
+
+class LibftdiBackend final : public ContractBackend {
+public:
+    QString name() const override { return u"libftdi"_qs; }
+
+    QString unavailableReason() const override {
+        const QString reason = EmulatedFt232r::unavailableReason();
+        return reason.isEmpty() ? reason : u"The emulated module needs umockdev: "_qs + reason;
+    }
+
+    void setUp() override {
+        m_device = std::make_unique<EmulatedFt232r>();
+        QVERIFY2(m_device->isValid(), qPrintable(m_device->error()));
+        m_driver = std::make_unique<LibftdiDriver>();
+    }
+    void tearDown() override {
+        m_driver.reset();
+        m_device.reset();
+    }
+    Driver &driver() override { return *m_driver; }
+    std::unique_ptr<Driver> makeDriver() override { return std::make_unique<LibftdiDriver>(); }
+
+    // The USB transfers, and the requests about the kernel's serial driver.
+    QStringList reached() const override {
+        QStringList lines;
+        for (const EmulatedFt232r::Transfer &transfer : m_device->transfers())
+            lines.append(transfer.toString());
+        return lines + m_device->driverRequests();
+    }
+
+    FT_STATUS failNextOpen() override {
+        m_device->stallNextRequest(SioReset);
+        return FT_IO_ERROR;
+    }
+
+    // Releasing the interface has no request the emulation could refuse.
+    std::optional<FT_STATUS> arrangeFailingClose() override { return std::nullopt; }
+    void clearFailures() override {}
+    void unplug() override { m_device->unplug(); }
+    bool zeroesWrittenOnFailure() const override { return true; }
+
+    void checkAfterListing() override {
+        // Counting leaves the serial port to the kernel.
+        QCOMPARE(m_device->transfers().size(), 0);
+        QCOMPARE(m_device->driverEvents(), QStringList());
+        QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+    }
+
+    void checkAfterFailedOpen(OpenFailure failure) override {
+        if (failure != OpenFailure::ModuleFails)
+            return;
+        // libftdi closed the node after claiming it (which detached the serial driver); the
+        // driver then asks the kernel to attach its serial driver again. (The emulation does
+        // not see the close, so it refuses; a kernel has released the claim by then.)
+        QCOMPARE(m_device->driverRequests(),
+                 (QStringList{u"disconnect-claim 0"_qs, u"connect 0"_qs}));
+    }
+
+private:
+    std::unique_ptr<EmulatedFt232r> m_device;
+    std::unique_ptr<LibftdiDriver> m_driver;
+};
+
+} // namespace
+
+ContractBackend &contractBackend() {
+    static LibftdiBackend backend;
+    return backend;
+}

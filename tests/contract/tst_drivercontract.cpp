@@ -1,0 +1,234 @@
+// The contract every backend keeps, whatever it drives: a failed open leaves the caller's
+// handle as it was, only handles given out and not closed since reach the module or library,
+// a handle closes once, only the list of the panel's count is made, and nothing is written
+// after a close. One executable per backend runs this table on its fixture.
+
+#include "drivercontract.h"
+#include "testsupport.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(OpenFailure)
+
+namespace {
+
+FT_HANDLE bogusHandle() {
+    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
+}
+
+// What some libraries write to the handle when their open fails.
+FT_HANDLE scribbledHandle() {
+    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0xdead));
+}
+
+FT_HANDLE openModule(Driver &driver) {
+    FT_HANDLE handle = nullptr;
+    return driver.FT_Open(0, &handle) == FT_OK ? handle : nullptr;
+}
+
+} // namespace
+
+class tst_DriverContract : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void listDevices_data();
+    void listDevices();
+    void failedOpenLeavesHandle_data();
+    void failedOpenLeavesHandle();
+    void onlyLiveHandlesReachTheModule_data();
+    void onlyLiveHandlesReachTheModule();
+    void closeTwice_data();
+    void closeTwice();
+    void modulePulledOut();
+
+private:
+    ContractBackend &m_backend = contractBackend();
+};
+
+void tst_DriverContract::initTestCase() {
+    setUpTestApplication();
+    qInfo("backend: %s", qPrintable(m_backend.name()));
+    const QString reason = m_backend.unavailableReason();
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(reason));
+}
+
+void tst_DriverContract::init() {
+    m_backend.setUp();
+}
+
+void tst_DriverContract::cleanup() {
+    m_backend.tearDown();
+}
+
+void tst_DriverContract::listDevices_data() {
+    QTest::addColumn<std::uint32_t>("flags");
+    QTest::addColumn<bool>("withCount");
+    QTest::newRow("number only") << FT_LIST_NUMBER_ONLY << true;
+    QTest::newRow("by index") << std::uint32_t(0x40000000) << true;
+    QTest::newRow("number and serial") << std::uint32_t(0x80000001) << true;
+    QTest::newRow("no flags") << std::uint32_t(0) << true;
+    QTest::newRow("nowhere to count") << FT_LIST_NUMBER_ONLY << false;
+}
+
+void tst_DriverContract::listDevices() {
+    // The count of the modules attached; every other list is refused by a backend that
+    // counts for itself. A library that lists itself answers the others as it documents.
+    QFETCH(std::uint32_t, flags);
+    QFETCH(bool, withCount);
+    const bool count = flags == FT_LIST_NUMBER_ONLY && withCount;
+    if (!count && !m_backend.countsModulesItself())
+        QSKIP("the library answers this list itself");
+    std::uint32_t modules = 77;
+    QCOMPARE(m_backend.driver().FT_ListDevices(withCount ? &modules : nullptr, nullptr, flags),
+             count ? FT_STATUS(FT_OK) : FT_STATUS(FT_INVALID_PARAMETER));
+    QCOMPARE(modules, count ? 1u : 77u);
+    m_backend.checkAfterListing();
+}
+
+void tst_DriverContract::failedOpenLeavesHandle_data() {
+    // The status the open must report; ModuleFails: the one the module failed with.
+    QTest::addColumn<OpenFailure>("failure");
+    QTest::addColumn<FT_STATUS>("status");
+    QTest::newRow("no such module") << OpenFailure::NoSuchModule << FT_STATUS(FT_DEVICE_NOT_FOUND);
+    QTest::newRow("negative number")
+        << OpenFailure::NegativeNumber << FT_STATUS(FT_DEVICE_NOT_FOUND);
+    QTest::newRow("module fails") << OpenFailure::ModuleFails << FT_STATUS(FT_OK);
+    QTest::newRow("already open") << OpenFailure::AlreadyOpen << FT_STATUS(FT_DEVICE_NOT_OPENED);
+    QTest::newRow("nowhere to put the handle")
+        << OpenFailure::NowhereToPut << FT_STATUS(FT_INVALID_PARAMETER);
+}
+
+void tst_DriverContract::failedOpenLeavesHandle() {
+    QFETCH(OpenFailure, failure);
+    QFETCH(FT_STATUS, status);
+    Driver &driver = m_backend.driver();
+    const FT_HANDLE first = failure == OpenFailure::AlreadyOpen ? openModule(driver) : nullptr;
+    if (failure == OpenFailure::AlreadyOpen)
+        QVERIFY(first);
+    const int number = failure == OpenFailure::NoSuchModule     ? 1
+                       : failure == OpenFailure::NegativeNumber ? -1
+                                                                : 0;
+    const FT_STATUS expected =
+        failure == OpenFailure::ModuleFails ? m_backend.failNextOpen() : status;
+    m_backend.prepareFailingOpen(failure, expected);
+    FT_HANDLE handle = bogusHandle();
+    QCOMPARE(driver.FT_Open(number, failure == OpenFailure::NowhereToPut ? nullptr : &handle),
+             expected);
+    QCOMPARE(handle, bogusHandle());
+
+    // Neither what the caller had nor what a library may have written on its failure is a
+    // handle of the driver's.
+    const QStringList afterOpen = m_backend.reached();
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_Close(scribbledHandle()), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(m_backend.reached(), afterOpen);
+    m_backend.checkAfterFailedOpen(failure);
+
+    m_backend.clearFailures();
+    if (failure == OpenFailure::AlreadyOpen) {
+        // The handle that was open is untouched.
+        QCOMPARE(driver.FT_SetBaudRate(first, 9600), FT_STATUS(FT_OK));
+        QCOMPARE(driver.FT_Close(first), FT_STATUS(FT_OK));
+    }
+}
+
+void tst_DriverContract::onlyLiveHandlesReachTheModule_data() {
+    QTest::addColumn<QString>("which");
+    QTest::newRow("null") << u"null"_qs;
+    QTest::newRow("never opened") << u"never opened"_qs;
+    QTest::newRow("closed (calls after the close)") << u"closed"_qs;
+    QTest::newRow("of another driver") << u"of another driver"_qs;
+}
+
+void tst_DriverContract::onlyLiveHandlesReachTheModule() {
+    QFETCH(QString, which);
+    Driver &driver = m_backend.driver();
+    const std::unique_ptr<Driver> other = m_backend.makeDriver();
+    FT_HANDLE handle = nullptr;
+    if (which == u"never opened"_qs) {
+        handle = bogusHandle();
+    } else if (which == u"closed"_qs) {
+        handle = openModule(driver);
+        QVERIFY(handle);
+        QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
+        QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
+    } else if (which == u"of another driver"_qs) {
+        handle = openModule(*other);
+        QVERIFY(handle);
+    }
+    const QStringList before = m_backend.reached();
+
+    std::uint8_t byte = 0x55;
+    std::uint32_t written = 77;
+    QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, 1), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_Write(handle, &byte, 1, &written), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(written, 77u);
+    QCOMPARE(m_backend.reached(), before);
+}
+
+void tst_DriverContract::closeTwice_data() {
+    QTest::addColumn<bool>("closeFails");
+    QTest::newRow("close succeeds") << false;
+    // A library frees a handle on FT_Close even when it reports a failure.
+    QTest::newRow("close fails") << true;
+}
+
+void tst_DriverContract::closeTwice() {
+    QFETCH(bool, closeFails);
+    Driver &driver = m_backend.driver();
+    const FT_HANDLE handle = openModule(driver);
+    QVERIFY(handle);
+    FT_STATUS expected = FT_OK;
+    if (closeFails) {
+        const std::optional<FT_STATUS> failing = m_backend.arrangeFailingClose();
+        if (!failing)
+            QSKIP("this backend has no failing close that frees the handle");
+        expected = *failing;
+    }
+    QCOMPARE(driver.FT_Close(handle), expected);
+    const QStringList afterClose = m_backend.reached();
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
+    QCOMPARE(m_backend.reached(), afterClose);
+
+    m_backend.clearFailures();
+    // The module opens again (the new handle may have the old value); the new one is live.
+    const FT_HANDLE again = openModule(driver);
+    QVERIFY(again);
+    QCOMPARE(driver.FT_SetBaudRate(again, 9600), FT_STATUS(FT_OK));
+    QCOMPARE(driver.FT_Close(again), FT_STATUS(FT_OK));
+}
+
+void tst_DriverContract::modulePulledOut() {
+    // Pulled out mid-session: the count drops, every call on the handle fails, the module
+    // cannot be opened again, and a close still frees the handle, once.
+    Driver &driver = m_backend.driver();
+    const FT_HANDLE handle = openModule(driver);
+    QVERIFY(handle);
+    QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_OK));
+
+    m_backend.unplug();
+    std::uint32_t count = 77;
+    QCOMPARE(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_STATUS(FT_OK));
+    QCOMPARE(count, 0u);
+    QVERIFY(driver.FT_SetBaudRate(handle, 9600) != FT_OK);
+    QVERIFY(driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG) != FT_OK);
+    std::uint8_t byte = 0xFF;
+    std::uint32_t written = 77;
+    QVERIFY(driver.FT_Write(handle, &byte, 1, &written) != FT_OK);
+    QCOMPARE(written, m_backend.zeroesWrittenOnFailure() ? 0u : 77u);
+    FT_HANDLE again = bogusHandle();
+    QCOMPARE(driver.FT_Open(0, &again), FT_STATUS(FT_DEVICE_NOT_FOUND));
+    QCOMPARE(again, bogusHandle());
+    driver.FT_Close(handle);
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
+}
+
+QTEST_MAIN(tst_DriverContract)
+#include "tst_drivercontract.moc"
