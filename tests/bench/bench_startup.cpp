@@ -82,11 +82,8 @@ int main(int argc, char **argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The panel with its simulated modules and their view, and on its default driver alone.
     const std::vector<std::vector<std::string>> programs = {
-        {BENCH_PANEL, "--driver", "simulated"},
-        {BENCH_PANEL},
-        {BENCH_MINIMAL_WINDOW},
-        {BENCH_MINIMAL_WINDOW, "--label"},
-        {BENCH_STARTUP_FLOOR},
+        {BENCH_PANEL, "--driver", "simulated"}, {BENCH_PANEL},         {BENCH_MINIMAL_WINDOW},
+        {BENCH_MINIMAL_WINDOW, "--label"},      {BENCH_STARTUP_FLOOR},
     };
     enum { Panel, PanelDefault, Minimal, Label, Floor };
 
@@ -119,8 +116,8 @@ int main(int argc, char **argv) {
         ms[index] = median(times[index]);
         kib[index] = median(rss[index]);
     }
-    std::printf("%-26s %10s %10s %10s %14s %10s\n", "start-up, median of runs", "panel",
-                "default", "minimal", "minimal+label", "floor");
+    std::printf("%-26s %10s %10s %10s %14s %10s\n", "start-up, median of runs", "panel", "default",
+                "minimal", "minimal+label", "floor");
     std::printf("%-26s %10d %10d %10d %14d %10d\n", "runs (interleaved)", runs, runs, runs, runs,
                 runs);
     std::printf("%-26s %10.1f %10.1f %10.1f %14.1f %10.1f\n", "first paint (ms)", ms[Panel],
