@@ -19,6 +19,11 @@
 class TFRM_Main final : public QWidget {
     Q_OBJECT
 
+    // Comes before the controls, so that each is made in the window's font: set afterwards,
+    // the font would reach every control as a change, and each would be laid out twice, in
+    // the application's font and again in the window's.
+    const bool m_windowFontSet = setWindowFont();
+
 public:
     explicit TFRM_Main(Driver &driver, QWidget *parent = nullptr);
 
@@ -68,6 +73,7 @@ public:
     void BUT_SetbitClick(QObject *Sender);
 
 private:
+    bool setWindowFont();
     TRadioGroup *directionGroup(const QString &caption);
     TRadioGroup *outputGroup(const QString &caption);
     void setUpWindow();

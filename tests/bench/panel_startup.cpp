@@ -3,6 +3,7 @@
 
 #include "app/application.h"
 #include "app/panelstartup.h"
+#include "main/tfrm_main.h"
 #include "startupprobe.h"
 
 int main(int argc, char **argv) {
