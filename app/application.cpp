@@ -1,7 +1,6 @@
 #include "application.h"
 
 #include "commandline.h"
-#include "driverfactory.h"
 #include "panelstartup.h"
 #include "terminationsignals.h"
 
