@@ -1,11 +1,8 @@
 #include "application.h"
 
 #include "commandline.h"
-#include "driverfactory.h"
-#include "main/tfrm_main.h"
-#include "screenshotsession.h"
-#include "startupprobe.h"
-#include "virtualmoduleview.h"
+#include "panelstartup.h"
+#include "terminationsignals.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,7 +10,6 @@
 #include <QStyleFactory>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -43,7 +39,7 @@ void setApplicationIdentity() {
     QApplication::setDesktopFileName(QStringLiteral("com.tavril.OrvantPanel"));
 }
 
-int runPanel(int argc, char **argv) {
+int runPanel(int argc, char **argv, const std::function<void(PanelStartup &)> &prepared) {
     // The command line is checked before the application object exists, so that help,
     // version and errors work without a display.
     setApplicationIdentity();
@@ -67,23 +63,17 @@ int runPanel(int argc, char **argv) {
     QApplication app(argc, argv);
     setUpApplication();
 
-    QString error;
-    const DriverSelection selection = makeDriver(commandLine.options, &error);
-    if (!selection.backend) {
-        print(stderr, QStringLiteral("orvant-panel: %1").arg(error));
+    // Ending by a signal takes the same way out as closing the window, so that the backends
+    // give back what is still open.
+    const TerminationSignals quitOnSignals;
+
+    PanelStartup panel(commandLine.options);
+    if (!panel.isValid()) {
+        print(stderr, QStringLiteral("orvant-panel: %1").arg(panel.error()));
         return 2;
     }
-
-    TFRM_Main FRM_Main(selection.driver());
-    FRM_Main.setDeviceNumber(commandLine.options.device);
-    installStartupProbe(FRM_Main);
-    FRM_Main.show();
-    // Without hardware, a second window shows what the virtual modules hold.
-    std::unique_ptr<VirtualModuleView> moduleView;
-    if (selection.simulated) {
-        moduleView = std::make_unique<VirtualModuleView>(*selection.simulated);
-        moduleView->showBeside(FRM_Main);
-    }
-    installScreenshotSession(FRM_Main, moduleView.get());
+    if (prepared)
+        prepared(panel);
+    panel.show();
     return QApplication::exec();
 }

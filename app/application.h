@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class PanelStartup;
+
 // The title under which the panel appears on the task bar and above its message boxes.
 inline constexpr char ApplicationTitle[] = "Tavril-ORVANT-Testprogramm";
 
@@ -10,5 +14,10 @@ void setApplicationIdentity();
 // both call this before making the window.
 void setUpApplication();
 
-// The whole program: command line, driver, window and event loop. Returns the exit code.
-int runPanel(int argc, char **argv);
+// The whole program: command line, application object, the panel's start-up, the event loop
+// until the main window closes or a termination signal arrives. Returns the exit code.
+//
+// Programs built on the panel (the benchmark, tests of the whole program) pass `prepared`,
+// which runs once the windows are made, before they are shown and before the event loop
+// starts; the program itself passes nothing.
+int runPanel(int argc, char **argv, const std::function<void(PanelStartup &)> &prepared = {});

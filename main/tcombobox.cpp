@@ -4,13 +4,13 @@
 
 TComboBox::TComboBox(QWidget *parent)
     : QComboBox(parent) {
-    setEditable(true);
     // Typed text never becomes an entry, and no completer picks one on Enter.
     setInsertPolicy(QComboBox::NoInsert);
-    setCompleter(nullptr);
 
     // The box reacts to its edit's editingFinished in a slot of its own, which may activate a
     // matching entry. Slots run in the order they were connected, so these two bracket it.
+    // Setting the edit makes the box editable; setEditable(true) first would make an edit and
+    // a completer of Qt's own only to replace them.
     auto *edit = new QLineEdit(this);
     connect(edit, &QLineEdit::editingFinished, this, [this] { m_editingFinishing = true; });
     setLineEdit(edit);

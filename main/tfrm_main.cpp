@@ -40,6 +40,11 @@ TFRM_Main::TFRM_Main(Driver &driver, QWidget *parent)
     connectHandlers();
 }
 
+bool TFRM_Main::setWindowFont() {
+    setFont(windowFont());
+    return true;
+}
+
 TRadioGroup *TFRM_Main::makeDirectionGroup(const QString &caption) {
     return new TRadioGroup(caption, {QStringLiteral("E"), QStringLiteral("A")}, this);
 }
@@ -56,7 +61,6 @@ void TFRM_Main::setUpWindow() {
     setWindowIcon(applicationIcon.isNull()
                       ? QIcon(QStringLiteral(":/orvant-panel/orvant-panel-32.png"))
                       : applicationIcon);
-    setFont(windowFont());
     resize(ClientSize);
     move(WindowPosition);
 }

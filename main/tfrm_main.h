@@ -19,6 +19,11 @@
 class TFRM_Main final : public QWidget {
     Q_OBJECT
 
+    // Comes before the controls, so that each is made in the window's font: set afterwards,
+    // the font would reach every control as a change, and each would be laid out twice, in
+    // the application's font and again in the window's.
+    const bool m_windowFontSet = setWindowFont();
+
 public:
     explicit TFRM_Main(Driver &driver, QWidget *parent = nullptr);
 
@@ -76,6 +81,7 @@ public:
     TRadioGroup *outputGroup(int line) const;
 
 private:
+    bool setWindowFont();
     TRadioGroup *makeDirectionGroup(const QString &caption);
     TRadioGroup *makeOutputGroup(const QString &caption);
     void setUpWindow();

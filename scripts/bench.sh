@@ -24,7 +24,7 @@ run() {
     echo
 }
 
-run "$build/tests/bench/bench_startup" "$build/orvant-panel" "$build/tests/bench/bench_minimal_window" 21
+run "$build/tests/bench/bench_startup" 21
 run "$build/tests/bench/bench_operations" 20000
 if [ -x "$build/tests/bench/bench_usb" ]; then
     run umockdev-wrapper "$build/tests/bench/bench_usb"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release version of the panel and lets it take the pictures in docs/ of itself:
-# a short session on the simulated module, then the main window and the virtual module view.
+# Builds the release version of the panel and takes the pictures in docs/ with the screenshot
+# program built beside it: the panel's own start-up on the simulated module, a short session,
+# then the main window and the virtual module view.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=setup.sh
@@ -10,6 +11,5 @@ orvant_install_packages "$root"
 cd "$root"
 cmake --preset release >/dev/null
 cmake --build --preset release
-ORVANT_PANEL_SCREENSHOT_DIR="$root/docs" QT_QPA_PLATFORM=offscreen \
-    "$root/build/release/orvant-panel" --driver simulated
+QT_QPA_PLATFORM=offscreen "$root/build/release/tools/orvant-panel-screenshots" "$root/docs"
 echo "written: docs/panel.png docs/virtual-module.png"

@@ -1,7 +1,7 @@
 # Tests of the virtual module view and of the desktop integration, documentation and package.
 orvant_add_test(tst_virtualmoduleview tst_virtualmoduleview.cpp)
 orvant_add_test(tst_screenshots tst_screenshots.cpp toolrun.h toolrun.cpp
-    ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
+    ENVIRONMENT "ORVANT_SCREENSHOTS_BINARY=$<TARGET_FILE:orvant-panel-screenshots>")
 orvant_add_test(tst_desktopentry tst_desktopentry.cpp toolrun.h toolrun.cpp
     ENVIRONMENT "ORVANT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 orvant_add_test(tst_manpage tst_manpage.cpp toolrun.h toolrun.cpp

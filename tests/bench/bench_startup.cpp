@@ -1,6 +1,7 @@
-// Start-up time and resident memory of the panel against a plain Qt window: both started in
-// turn on the offscreen platform, each timed from the spawn to the line it prints after its
-// first paint.
+// Start-up time and resident memory of the panel against a plain Qt window and against Qt's
+// floor for the panel's window (the same stock widgets and nothing else): all started in turn
+// on the offscreen platform, each timed from the spawn to the line it prints after its first
+// paint.
 
 #include <algorithm>
 #include <chrono>
@@ -77,54 +78,64 @@ template <typename T> T median(std::vector<T> values) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s PANEL MINIMAL [RUNS]\n", argv[0]);
-        return 2;
-    }
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 21;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("ORVANT_PANEL_STARTUP_PROBE", "1", 1);
-    const std::vector<std::string> panel = {argv[1], "--driver", "simulated"};
-    const std::vector<std::string> minimal = {argv[2]};
-    const std::vector<std::string> label = {argv[2], "--label"};
+    // The panel with its simulated modules and their view, and on its default driver alone.
+    const std::vector<std::vector<std::string>> programs = {
+        {BENCH_PANEL, "--driver", "simulated"}, {BENCH_PANEL},         {BENCH_MINIMAL_WINDOW},
+        {BENCH_MINIMAL_WINDOW, "--label"},      {BENCH_STARTUP_FLOOR},
+    };
+    enum { Panel, PanelDefault, Minimal, Label, Floor };
 
     // One run of each first, so that all start from a warm file cache.
-    Sample warmUp;
-    if (!runOnce(panel, warmUp) || !runOnce(minimal, warmUp) || !runOnce(label, warmUp)) {
-        std::fprintf(stderr, "bench_startup: a program did not report its first paint\n");
-        return 1;
-    }
-    std::vector<double> panelTimes, minimalTimes, labelTimes;
-    std::vector<long> panelRss, minimalRss, labelRss;
-    for (int run = 0; run < runs; ++run) {
-        Sample a, b, c;
-        if (!runOnce(panel, a) || !runOnce(minimal, b) || !runOnce(label, c)) {
-            std::fprintf(stderr, "bench_startup: run %d failed\n", run);
+    for (const auto &program : programs) {
+        Sample warmUp;
+        if (!runOnce(program, warmUp)) {
+            std::fprintf(stderr, "bench_startup: %s did not report its first paint\n",
+                         program.front().c_str());
             return 1;
         }
-        panelTimes.push_back(a.milliseconds);
-        minimalTimes.push_back(b.milliseconds);
-        labelTimes.push_back(c.milliseconds);
-        panelRss.push_back(a.rssKib);
-        minimalRss.push_back(b.rssKib);
-        labelRss.push_back(c.rssKib);
     }
-    const double panelMs = median(panelTimes);
-    const double minimalMs = median(minimalTimes);
-    const double labelMs = median(labelTimes);
-    const long panelKib = median(panelRss);
-    const long minimalKib = median(minimalRss);
-    const long labelKib = median(labelRss);
-    std::printf("%-26s %10s %10s %14s\n", "start-up, median of runs", "panel", "minimal",
-                "minimal+label");
-    std::printf("%-26s %10d %10d %14d\n", "runs (interleaved)", runs, runs, runs);
-    std::printf("%-26s %10.1f %10.1f %14.1f\n", "first paint (ms)", panelMs, minimalMs, labelMs);
-    std::printf("%-26s %10ld %10ld %14ld\n", "resident memory (KiB)", panelKib, minimalKib,
-                labelKib);
+    std::vector<std::vector<double>> times(programs.size());
+    std::vector<std::vector<long>> rss(programs.size());
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t index = 0; index < programs.size(); ++index) {
+            Sample sample;
+            if (!runOnce(programs[index], sample)) {
+                std::fprintf(stderr, "bench_startup: run %d of %s failed\n", run,
+                             programs[index].front().c_str());
+                return 1;
+            }
+            times[index].push_back(sample.milliseconds);
+            rss[index].push_back(sample.rssKib);
+        }
+    }
+    double ms[5];
+    long kib[5];
+    for (std::size_t index = 0; index < programs.size(); ++index) {
+        ms[index] = median(times[index]);
+        kib[index] = median(rss[index]);
+    }
+    std::printf("%-26s %10s %10s %10s %14s %10s\n", "start-up, median of runs", "panel", "default",
+                "minimal", "minimal+label", "floor");
+    std::printf("%-26s %10d %10d %10d %14d %10d\n", "runs (interleaved)", runs, runs, runs, runs,
+                runs);
+    std::printf("%-26s %10.1f %10.1f %10.1f %14.1f %10.1f\n", "first paint (ms)", ms[Panel],
+                ms[PanelDefault], ms[Minimal], ms[Label], ms[Floor]);
+    std::printf("%-26s %10ld %10ld %10ld %14ld %10ld\n", "resident memory (KiB)", kib[Panel],
+                kib[PanelDefault], kib[Minimal], kib[Label], kib[Floor]);
+    std::printf("(panel: --driver simulated with the virtual module view; default: the default "
+                "driver, no view;\n floor: the same 33 stock widgets with the same geometry, "
+                "style and font, nothing else)\n");
     std::printf("startup-ratio: %.3f (target <= 1.10; %.3f against a window with one label)\n",
-                panelMs / minimalMs, panelMs / labelMs);
+                ms[Panel] / ms[Minimal], ms[Panel] / ms[Label]);
     std::printf("memory-overhead: %.2f MiB (target <= 4 MiB; %.2f MiB against a window with "
                 "one label)\n",
-                double(panelKib - minimalKib) / 1024.0, double(panelKib - labelKib) / 1024.0);
+                double(kib[Panel] - kib[Minimal]) / 1024.0,
+                double(kib[Panel] - kib[Label]) / 1024.0);
+    std::printf("startup-floor-ratio: %.3f (target <= 1.10)\n", ms[PanelDefault] / ms[Floor]);
+    std::printf("memory-floor-overhead: %.2f MiB (ratio %.3f)\n",
+                double(kib[PanelDefault] - kib[Floor]) / 1024.0,
+                double(kib[PanelDefault]) / double(kib[Floor]));
     return 0;
 }

@@ -1,7 +1,7 @@
 // One empty window of the panel's size, reporting its first paint like the panel does. With
 // --label it shows one line of text, which brings in the font system that any text needs.
 
-#include "app/startupprobe.h"
+#include "startupprobe.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -48,9 +48,6 @@ private:
 
 } // namespace
 
-bool installStartupProbe(QWidget &window) {
-    if (!qEnvironmentVariableIsSet("ORVANT_PANEL_STARTUP_PROBE"))
-        return false;
+void installStartupProbe(QWidget &window) {
     new FirstPaintProbe(window);
-    return true;
 }

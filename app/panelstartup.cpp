@@ -1,0 +1,25 @@
+#include "panelstartup.h"
+
+#include "main/tfrm_main.h"
+#include "virtualmoduleview.h"
+
+PanelStartup::PanelStartup(const PanelOptions &options)
+    : m_selection(makeDriver(options, &m_error)) {
+    if (!m_selection.backend)
+        return;
+    m_window = std::make_unique<TFRM_Main>(m_selection.driver());
+    m_window->setDeviceNumber(options.device);
+    // Without hardware, a second window shows what the virtual modules hold.
+    if (m_selection.simulated)
+        m_moduleView = std::make_unique<VirtualModuleView>(*m_selection.simulated);
+}
+
+PanelStartup::~PanelStartup() = default;
+
+void PanelStartup::show() {
+    if (!m_window)
+        return;
+    m_window->show();
+    if (m_moduleView)
+        m_moduleView->showBeside(*m_window);
+}

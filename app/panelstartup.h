@@ -1,0 +1,45 @@
+#pragma once
+
+#include "commandline.h"
+#include "driverfactory.h"
+
+#include <QString>
+
+#include <memory>
+
+class SimulatedDriver;
+class TFRM_Main;
+class VirtualModuleView;
+
+// The panel as the program starts it, for the program and for every tool and test that starts
+// the whole panel: the driver the options choose, the main window on it and, when the modules
+// are simulated, the view of those modules beside it. Making and showing it calls no driver
+// function; the first call comes from the user.
+//
+// Needs the application object; destroys the view, the window and then the driver, so that
+// the backend closes what is still open.
+class PanelStartup final {
+public:
+    explicit PanelStartup(const PanelOptions &options);
+    ~PanelStartup();
+    PanelStartup(const PanelStartup &) = delete;
+    PanelStartup &operator=(const PanelStartup &) = delete;
+
+    // False when this build lacks the chosen backend; error() says so.
+    bool isValid() const { return m_window != nullptr; }
+    QString error() const { return m_error; }
+
+    // Shows the main window and, beside it, the view if there is one.
+    void show();
+
+    TFRM_Main *window() const { return m_window.get(); }
+    // Null unless the driver is the simulated one.
+    VirtualModuleView *moduleView() const { return m_moduleView.get(); }
+    SimulatedDriver *simulatedDriver() const { return m_selection.simulated; }
+
+private:
+    QString m_error;
+    DriverSelection m_selection;
+    std::unique_ptr<TFRM_Main> m_window;
+    std::unique_ptr<VirtualModuleView> m_moduleView;
+};

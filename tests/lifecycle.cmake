@@ -1,0 +1,25 @@
+# How the program starts and ends: nothing without the user, signals end it normally. The
+# tests watch the program through Linux's /proc and signal it.
+if(NOT UNIX)
+    return()
+endif()
+orvant_add_test(tst_lifecycle tst_lifecycle.cpp processwatch.h processwatch.cpp
+    ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
+
+# The program, on its own start-up, with a module opened as a user opens it, ended by a
+# signal: the emulated FT232R must get its interface back. Runs under umockdev-wrapper.
+if(TARGET PkgConfig::LIBFTDI1 AND TARGET orvant_emulatedft232r AND UMOCKDEV_WRAPPER)
+    add_executable(panel_opener panelopener.cpp)
+    target_link_libraries(panel_opener PRIVATE orvant_core Qt6::Test)
+
+    add_executable(tst_signalrelease tst_signalrelease.cpp processwatch.h processwatch.cpp)
+    target_link_libraries(tst_signalrelease PRIVATE orvant_emulatedft232r Qt6::Test)
+    target_compile_definitions(tst_signalrelease PRIVATE
+        ORVANT_PANEL_OPENER="$<TARGET_FILE:panel_opener>")
+    add_dependencies(tst_signalrelease panel_opener)
+    add_test(NAME tst_signalrelease
+        COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:tst_signalrelease>)
+    set_tests_properties(tst_signalrelease PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=verify_asan_link_order=0"
+        TIMEOUT 120)
+endif()

@@ -1,0 +1,159 @@
+// The shipped program from the outside: it does nothing the user did not ask for, whatever
+// its environment holds, and SIGTERM, SIGINT and SIGHUP end it as closing its window does.
+
+#include "processwatch.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+QString programPath() {
+    return qEnvironmentVariable("ORVANT_PANEL_BINARY");
+}
+
+// The program on the offscreen platform, with the given signals handled as by default
+// whatever this test inherited (a shell starts background jobs with SIGINT ignored).
+std::unique_ptr<QProcess> startProgram(const QStringList &arguments,
+                                       const QProcessEnvironment &environment,
+                                       const QList<int> &defaultSignals = {SIGTERM, SIGINT, SIGHUP},
+                                       const QList<int> &ignoredSignals = {}) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->setChildProcessModifier([defaultSignals, ignoredSignals] {
+        for (int number : defaultSignals)
+            std::signal(number, SIG_DFL);
+        for (int number : ignoredSignals)
+            std::signal(number, SIG_IGN);
+    });
+    process->start(programPath(), arguments);
+    return process;
+}
+
+QProcessEnvironment offscreen() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    return environment;
+}
+
+QString report(QProcess &process) {
+    return u"exit status %1, code %2\nstderr:\n%3"_qs.arg(int(process.exitStatus()))
+        .arg(process.exitCode())
+        .arg(QString::fromLocal8Bit(process.readAllStandardError()));
+}
+
+} // namespace
+
+class tst_Lifecycle : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void nothingWithoutTheUser_data();
+    void nothingWithoutTheUser();
+    void signalEndsTheProgram_data();
+    void signalEndsTheProgram();
+    void ignoredSignalStaysIgnored();
+    void binaryNamesNoVariableOfItsOwn();
+};
+
+void tst_Lifecycle::initTestCase() {
+    if (programPath().isEmpty())
+        QSKIP("ORVANT_PANEL_BINARY is not set: run through ctest");
+    if (!QFile::exists(u"/proc/self/wchan"_qs))
+        QSKIP("needs Linux's /proc to see when the program is ready");
+}
+
+void tst_Lifecycle::nothingWithoutTheUser_data() {
+    QTest::addColumn<QStringList>("arguments");
+    // The default driver is the hardware one on a Linux build with libftdi.
+    QTest::newRow("default driver") << QStringList{u"--trace"_qs};
+    QTest::newRow("simulated") << QStringList{u"--trace"_qs, u"--driver"_qs, u"simulated"_qs};
+    QTest::newRow("d2xx") << QStringList{u"--trace"_qs, u"--driver"_qs, u"d2xx"_qs};
+}
+
+void tst_Lifecycle::nothingWithoutTheUser() {
+    // Variables that once made the program drive a module and take pictures by itself, or
+    // quit after its first paint.
+    QFETCH(QStringList, arguments);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString pictures = folder.filePath(u"pictures"_qs);
+    QProcessEnvironment environment = offscreen();
+    environment.insert(u"ORVANT_PANEL_SCREENSHOT_DIR"_qs, pictures);
+    environment.insert(u"ORVANT_PANEL_STARTUP_PROBE"_qs, u"1"_qs);
+    const auto program = startProgram(arguments, environment);
+    QVERIFY(program->waitForStarted());
+
+    QVERIFY2(ProcessWatch::waitUntilIdle(program->processId()), qPrintable(report(*program)));
+    // Time for anything that would run from the event loop by itself.
+    QTest::qWait(500);
+    QVERIFY2(program->state() == QProcess::Running, qPrintable(report(*program)));
+    QVERIFY(!QFile::exists(pictures));
+
+    // Ended from outside, it ends normally, still without a driver call.
+    ::kill(pid_t(program->processId()), SIGTERM);
+    QVERIFY(program->waitForFinished(20000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(program->readAllStandardError());
+    QVERIFY2(!err.contains(u"FT_"_qs), qPrintable(err));
+    QCOMPARE(program->readAllStandardOutput(), QByteArray());
+    QVERIFY(!QFile::exists(pictures));
+}
+
+void tst_Lifecycle::signalEndsTheProgram_data() {
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void tst_Lifecycle::signalEndsTheProgram() {
+    QFETCH(int, number);
+    const auto program = startProgram({u"--driver"_qs, u"simulated"_qs}, offscreen());
+    QVERIFY(program->waitForStarted());
+    QVERIFY2(ProcessWatch::waitUntilIdle(program->processId()), qPrintable(report(*program)));
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(program->processId()), number);
+    QVERIFY2(program->waitForFinished(20000), "the program did not end");
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    // At once: nothing is left to wait for.
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void tst_Lifecycle::ignoredSignalStaysIgnored() {
+    // As under nohup: a hang-up the program was started to ignore does not end it.
+    const auto program =
+        startProgram({u"--driver"_qs, u"simulated"_qs}, offscreen(), {SIGTERM}, {SIGHUP});
+    QVERIFY(program->waitForStarted());
+    QVERIFY2(ProcessWatch::waitUntilIdle(program->processId()), qPrintable(report(*program)));
+    QVERIFY(ProcessWatch::catchesSignals(program->processId(), {SIGTERM}));
+    QVERIFY(!ProcessWatch::catchesSignals(program->processId(), {SIGHUP}));
+    ::kill(pid_t(program->processId()), SIGHUP);
+    QVERIFY(!program->waitForFinished(500));
+    ::kill(pid_t(program->processId()), SIGTERM);
+    QVERIFY(program->waitForFinished(20000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+}
+
+void tst_Lifecycle::binaryNamesNoVariableOfItsOwn() {
+    // The program reads no environment variable of its own, so no such name is in its file.
+    QFile binary(programPath());
+    QVERIFY2(binary.open(QIODevice::ReadOnly), qPrintable(binary.errorString()));
+    const QByteArray contents = binary.readAll();
+    QVERIFY(contents.size() > 100000);
+    const qsizetype at = contents.indexOf("ORVANT_PANEL_");
+    QVERIFY2(at < 0, contents.mid(at, 60).constData());
+}
+
+QTEST_GUILESS_MAIN(tst_Lifecycle)
+#include "tst_lifecycle.moc"
