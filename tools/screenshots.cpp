@@ -4,6 +4,7 @@
 // if need be) and quits: 0 when both were written, 1 with the reason on stderr otherwise.
 
 #include "app/application.h"
+#include "app/backends.h"
 #include "app/commandline.h"
 #include "app/panelstartup.h"
 #include "app/virtualmoduleview.h"
@@ -87,7 +88,7 @@ int main(int argc, char **argv) {
     QApplication app(qtArgc, argv);
     setUpApplication();
     PanelOptions options;
-    options.driver = DriverKind::Simulated;
+    options.driver = findBackend(u"simulated");
     PanelStartup panel(options);
     panel.show();
 
