@@ -6,6 +6,7 @@
 
 #include "app/commandline.h"
 #include "app/driverfactory.h"
+#include "app/panelstartup.h"
 #include "app/virtualmodulepanel.h"
 #include "app/virtualmoduleview.h"
 
@@ -67,19 +68,18 @@ OpenSeen openWith(const QStringList &arguments) {
     const CommandLine line = parseCommandLine(QStringList{u"orvant-panel"_qs} + arguments);
     if (line.action != CommandLine::Action::Run)
         return {{line.text}, {}, {}};
-    QString error;
-    const DriverSelection selection = makeDriver(line.options, &error);
-    if (!selection.backend || !selection.simulated)
-        return {{error}, {}, {}};
-    TFRM_Main form(selection.driver());
-    form.setDeviceNumber(line.options.device);
+    // The panel as the program starts it, with these options.
+    PanelStartup panel(line.options);
+    if (!panel.isValid() || !panel.moduleView())
+        return {{panel.error()}, {}, {}};
+    panel.show();
+    TFRM_Main &form = *panel.window();
+    VirtualModuleView &view = *panel.moduleView();
     showWindow(form);
-    VirtualModuleView view(*selection.simulated);
-    view.showBeside(form);
     seen.trace = stderrLinesOf([&] { click(form.but_open); });
     seen.state = form.ED_state->text();
-    for (int index = 0; VirtualModulePanel *panel = view.modulePanel(index); ++index) {
-        auto *label = panel->findChild<QLabel *>(u"state"_qs);
+    for (int index = 0; VirtualModulePanel *module = view.modulePanel(index); ++index) {
+        auto *label = module->findChild<QLabel *>(u"state"_qs);
         seen.moduleStates.append(label ? label->text() : u"<no state>"_qs);
     }
     return seen;
