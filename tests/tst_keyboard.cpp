@@ -1,6 +1,7 @@
 // The keyboard on the window's controls: Return, Enter and Space press the focused button;
 // elsewhere Return starts nothing.
 
+#include "panelsteps.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -22,10 +23,8 @@ void focus(TFRM_Main &form, QWidget *control) {
 // Every direction "E" (output) and the output D0 chosen, so that each button makes one call
 // that tells it apart from the others.
 void chooseLines(TFRM_Main &form) {
-    for (TRadioGroup *group : {form.RG_D0, form.RG_D1, form.RG_D2, form.RG_D3, form.RG_D4,
-                               form.RG_D5, form.RG_D6, form.RG_D7})
-        chooseItem(group, 0);
-    chooseItem(form.RG2_D0, 0);
+    chooseDirections(form, u"EEEEEEEE"_qs);
+    chooseOutputs(form, u"00000001"_qs);
 }
 
 } // namespace

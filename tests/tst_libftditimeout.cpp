@@ -3,6 +3,7 @@
 // (the backend's USB timeout and the cancel of the transfer), the window shows that
 // operation's failure text, and the module works again for the next call.
 
+#include "panelsteps.h"
 #include "testsupport.h"
 
 #include "driver/libftdidriver.h"
@@ -169,9 +170,7 @@ void tst_LibftdiTimeout::windowShowsTheFailure() {
     showWindow(form);
     click(form.but_open);
     QCOMPARE(form.ED_state->text(), u"geöffnet"_qs);
-    for (TRadioGroup *group : {form.RG_D0, form.RG_D1, form.RG_D2, form.RG_D3, form.RG_D4,
-                               form.RG_D5, form.RG_D6, form.RG_D7})
-        chooseItem(group, 0);
+    chooseDirections(form, u"EEEEEEEE"_qs);
     const bool baud = operation == u"baud rate"_qs;
     const auto operate = [&] {
         if (baud)
