@@ -45,6 +45,8 @@ configure_options=(
     -DFEATURE_network=OFF
     -DFEATURE_dbus=OFF
     -DFEATURE_opengl=OFF
+    # The windows plugin would still load OpenGL dynamically (and does not build so).
+    -DFEATURE_dynamicgl=OFF
     -DFEATURE_vulkan=OFF
     -DFEATURE_printsupport=OFF
     -DFEATURE_concurrent=OFF
@@ -102,9 +104,11 @@ cmake --build "$work/build" -j "$jobs"
 cmake --install "$work/build" --strip
 
 # The MinGW run time beside Qt's DLLs, as in Qt's own MinGW builds, so that one folder on the
-# DLL search path serves, and Qt's licences for those who ship it.
+# DLL search path serves and the zip takes all its DLLs from here (stripped of the debugging
+# information that Debian's copies carry), and Qt's licences for those who ship it.
 for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
     cp "$(x86_64-w64-mingw32-g++-posix -print-file-name="$runtime")" "$prefix/bin/"
+    x86_64-w64-mingw32-strip --strip-unneeded "$prefix/bin/$runtime"
 done
 mkdir -p "$prefix/licenses/qt"
 cp "$src"/LICENSES/* "$prefix/licenses/qt/"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the panel with its tests and runs them all on Qt's offscreen platform (no display
 # needed): first the debug build, then the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, leak checking on. Exits non-zero when anything fails.
+# UndefinedBehaviorSanitizer, leak checking on, and last the Windows build, tested under wine
+# (test-windows.sh). Exits non-zero when anything fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=setup.sh
@@ -25,3 +26,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN
 cmake --preset asan -DORVANT_WERROR=ON
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# The Windows build: Qt for MinGW from Debian's source, the panel cross-built, its tests under
+# wine, and the zip.
+"$root/scripts/test-windows.sh"

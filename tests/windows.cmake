@@ -1,0 +1,12 @@
+# The Windows build's own tests. Cross-built, every test runs under wine.
+if(CMAKE_CROSSCOMPILING)
+    include(${PROJECT_SOURCE_DIR}/cmake/wine.cmake)
+endif()
+
+# The zip for Windows users, checked on the build machine with the MinGW objdump.
+find_program(ORVANT_MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
+add_test(NAME windows_zip COMMAND ${CMAKE_COMMAND}
+    -DCPACK_COMMAND=${CMAKE_CPACK_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+    -DOBJDUMP=${ORVANT_MINGW_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/windows_zip
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/windowszip.cmake)
+set_tests_properties(windows_zip PROPERTIES REQUIRED_FILES "$<TARGET_FILE:orvant-panel>")
