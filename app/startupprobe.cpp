@@ -9,8 +9,9 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
 #else
 #include <unistd.h>
 #endif
