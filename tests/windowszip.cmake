@@ -2,7 +2,12 @@
 # read-me are there, and every DLL that the program, the Qt libraries and the plugins in it
 # import is either in the zip too or one that every Windows system has.
 #
-#   cmake -DCPACK_COMMAND=... -DBUILD_DIR=... -DOBJDUMP=... -DWORK_DIR=... -P windowszip.cmake
+# With -DWINE=..., it also starts the unpacked program under wine, with nothing but the zip's
+# own files, and checks that Qt finds its platform plugin there and that the program keeps
+# running (without a display it gets no window, but it must not give up).
+#
+#   cmake -DCPACK_COMMAND=... -DBUILD_DIR=... -DOBJDUMP=... -DWORK_DIR=... [-DWINE=...]
+#         -P windowszip.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -73,6 +78,18 @@ foreach(binary ${binaries})
         list(APPEND problems "${binary} imports ${dll}, which is neither in the zip nor part of Windows")
     endforeach()
 endforeach()
+
+if(WINE AND NOT problems)
+    execute_process(COMMAND ${WINE} orvant-panel.exe --driver simulated
+                            -platform windows:dpiawareness=0
+        WORKING_DIRECTORY ${top} TIMEOUT 8
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result MATCHES "timeout")
+        list(APPEND problems "orvant-panel.exe from the zip ended (${result}) instead of running:\n${output}")
+    elseif(output MATCHES "Could not find the Qt platform plugin|could not be initialized")
+        list(APPEND problems "orvant-panel.exe from the zip found no platform plugin:\n${output}")
+    endif()
+endif()
 
 if(problems)
     list(JOIN problems "\n  " text)
