@@ -4,7 +4,11 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 
 # The zip for Windows users, checked on the build machine with the MinGW objdump.
-find_program(ORVANT_MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
+find_program(ORVANT_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump)
+if(NOT ORVANT_MINGW_OBJDUMP)
+    message(STATUS "windows_zip: not run (needs objdump of binutils-mingw-w64)")
+    return()
+endif()
 # Cross-built, the unpacked program is also started under wine, without Qt's folder on the
 # DLL search path: only the zip's own files may serve.
 set(zip_wine)
