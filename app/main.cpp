@@ -1,5 +1,7 @@
 #include "application.h"
+#include "parentconsole.h"
 
 int main(int argc, char **argv) {
+    attachToParentConsole();
     return runPanel(argc, argv);
 }

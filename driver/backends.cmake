@@ -9,8 +9,11 @@ target_sources(orvant_core PRIVATE
     driver/d2xxdriver.h driver/d2xxdriver.cpp)
 target_link_libraries(orvant_core PUBLIC Qt6::Core)
 
-# libftdi1 over libusb, when the build machine has it.
-find_package(PkgConfig)
+# libftdi1 over libusb, when the build machine has it. Not on Windows, where the build
+# machine's pkg-config would only offer its own (Linux) libraries.
+if(NOT WIN32)
+    find_package(PkgConfig)
+endif()
 if(PkgConfig_FOUND)
     pkg_check_modules(LIBFTDI1 IMPORTED_TARGET libftdi1)
     pkg_check_modules(LIBUSB1 IMPORTED_TARGET libusb-1.0)

@@ -2,7 +2,8 @@
 # Builds the panel with its tests and runs them all on Qt's offscreen platform (no display
 # needed): first the debug build with warnings as errors (the ci preset), then the same suite
 # built with AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset), leak checking
-# on. Exits non-zero when anything fails.
+# on, and last the Windows build, tested under wine (test-windows.sh). Exits non-zero when
+# anything fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=setup.sh
@@ -23,3 +24,7 @@ ctest --preset ci -j "$jobs"
 cmake --preset asan -DORVANT_WERROR=ON
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# The Windows build: Qt for MinGW from Debian's source, the panel cross-built, its tests under
+# wine, and the zip.
+"$root/scripts/test-windows.sh"

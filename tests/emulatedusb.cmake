@@ -1,6 +1,7 @@
 # The FT232R emulated with umockdev, as a library for the tests and the USB benchmark.
 # Defines orvant_emulatedft232r when umockdev is there.
-if(NOT TARGET orvant_emulatedft232r)
+# umockdev emulates Linux's /sys and /dev: nothing to build for Windows.
+if(NOT TARGET orvant_emulatedft232r AND NOT WIN32)
     find_package(PkgConfig)
     if(PkgConfig_FOUND)
         pkg_check_modules(UMOCKDEV IMPORTED_TARGET umockdev-1.0)

@@ -43,12 +43,14 @@ else()
                    "umockdev-wrapper)")
 endif()
 
-# The udev rule for desktop users: its syntax and its installation.
-orvant_add_test(tst_udevrule tst_udevrule.cpp)
-target_compile_definitions(tst_udevrule PRIVATE
-    ORVANT_UDEV_RULE="${PROJECT_SOURCE_DIR}/packaging/udev/60-orvant-panel.rules"
-    ORVANT_CMAKE_COMMAND="${CMAKE_COMMAND}"
-    ORVANT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+# The udev rule for desktop users: its syntax and its installation (Linux only).
+if(NOT WIN32)
+    orvant_add_test(tst_udevrule tst_udevrule.cpp)
+    target_compile_definitions(tst_udevrule PRIVATE
+        ORVANT_UDEV_RULE="${PROJECT_SOURCE_DIR}/packaging/udev/60-orvant-panel.rules"
+        ORVANT_CMAKE_COMMAND="${CMAKE_COMMAND}"
+        ORVANT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endif()
 
 # The module check's verdicts on the lines, from modules with known faults.
 if(TARGET orvant_modulecheck)

@@ -18,6 +18,9 @@ if(ORVANT_SANITIZE)
     # Instrumented, a step takes several times as long; fewer sequences keep the sanitizer
     # run within minutes. ORVANT_MODEL_SEQUENCES asks for more.
     target_compile_definitions(tst_modelsequences PRIVATE ORVANT_MODEL_DEFAULT_SEQUENCES=2000)
+elseif(WIN32 AND CMAKE_CROSSCOMPILING)
+    # Under wine a step costs more, and more with each sequence: see the README.
+    target_compile_definitions(tst_modelsequences PRIVATE ORVANT_MODEL_DEFAULT_SEQUENCES=2000)
 endif()
 # 10,000 sequences take about two and a half minutes on one core.
 set_tests_properties(tst_modelsequences PROPERTIES TIMEOUT 1200 LABELS slow)
@@ -29,6 +32,9 @@ add_library(orvant_reliability STATIC
     reliability/processresources.h reliability/processresources.cpp)
 target_include_directories(orvant_reliability PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(orvant_reliability PUBLIC orvant_testsupport)
+if(WIN32)
+    target_link_libraries(orvant_reliability PRIVATE psapi)
+endif()
 
 # The simulated backend under failures, unplugging and many open/close cycles.
 orvant_add_test(tst_panelfaults tst_panelfaults.cpp SLOW openCloseCycles)

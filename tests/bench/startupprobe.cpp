@@ -7,10 +7,25 @@
 #include <QWidget>
 
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
+#ifdef Q_OS_WIN
+long residentKib() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return long(counters.WorkingSetSize / 1024);
+}
+#else
 long residentKib() {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
@@ -20,6 +35,7 @@ long residentKib() {
         return -1;
     return fields.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
 }
+#endif
 
 class FirstPaintProbe final : public QObject {
 public:

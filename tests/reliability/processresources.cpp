@@ -4,8 +4,28 @@
 #include <QFile>
 #include <QtGlobal>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 
+#ifdef Q_OS_WIN
+ProcessResources ProcessResources::now() {
+    // Windows has no descriptor table: the kernel handles stand in for the descriptors, and
+    // the working set for the resident memory.
+    ProcessResources resources;
+    DWORD handles = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &handles))
+        resources.openFileDescriptors = int(handles);
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        resources.residentBytes = std::int64_t(counters.WorkingSetSize);
+    return resources;
+}
+#else
 ProcessResources ProcessResources::now() {
     ProcessResources resources;
     resources.openFileDescriptors = int(QDir(QStringLiteral("/proc/self/fd"))
@@ -20,6 +40,7 @@ ProcessResources ProcessResources::now() {
     }
     return resources;
 }
+#endif
 
 CycleRun runCycles(int warmUp, int cycles, const std::function<QString(int)> &cycle) {
     CycleRun run;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-// What the test process holds right now, read from /proc/self: to show that repeating an
-// operation does not make it grow.
+// What the test process holds right now, read from /proc/self (on Windows: its handle count
+// and working set): to show that repeating an operation does not make it grow.
 struct ProcessResources {
     int openFileDescriptors = 0;
     std::int64_t residentBytes = 0;
