@@ -318,7 +318,8 @@ void tst_CommandLine::programRejectsBeforeWindow() {
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.startsWith(message), qPrintable(run.report()));
     QVERIFY2(run.err.contains(u"--help"_qs), qPrintable(run.err));
-    const QStringList lines = run.err.split(u'\n');
+    // Windows' text streams end each line in CR LF; the lines are the same.
+    const QStringList lines = QString(run.err).replace(u"\r\n"_qs, u"\n"_qs).split(u'\n');
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(1), Hint);
     QCOMPARE(lines.at(2), QString());
