@@ -17,7 +17,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 qt_version=6.4.2
-debian_version=6.4.2+dfsg-10
+# The source of exactly the qt6-base-dev that is installed, whose host tools the build uses.
+debian_version="$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)"
 cache="${ORVANT_QT_MINGW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orvant-panel}"
 prefix="$cache/qt-mingw-$qt_version"
 work="$cache/qt-mingw-$qt_version-work"
@@ -68,12 +69,14 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
     exit 0
 fi
 
-installed="$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)"
-if [ "$installed" != "$debian_version" ]; then
-    echo "qt-mingw.sh: qt6-base-dev is ${installed:-not installed}; the host tools must be" \
-        "$debian_version" >&2
+case "$debian_version" in
+"$qt_version"+*) ;;
+*)
+    echo "qt-mingw.sh: qt6-base-dev is ${debian_version:-not installed}; the host tools must be" \
+        "Qt $qt_version" >&2
     exit 1
-fi
+    ;;
+esac
 
 rm -rf "$work" "$prefix"
 mkdir -p "$work/apt/lists/partial" "$work/apt/archives/partial"
@@ -81,6 +84,8 @@ mkdir -p "$work/apt/lists/partial" "$work/apt/archives/partial"
 # Debian's source package, through apt with a source list and state of its own.
 cat >"$work/apt/sources.list" <<LIST
 deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
 LIST
 apt_options=(
     -o "Dir::Etc::SourceList=$work/apt/sources.list"
