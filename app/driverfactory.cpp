@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driverfactory.h"
 
 #include "driver/simulateddriver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "linelamp.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "panelstartup.h"
 
 #include "main/tfrm_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // On Windows the panel is a window program, which gets no console of its own: without help,

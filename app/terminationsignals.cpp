@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminationsignals.h"
 
 #ifdef Q_OS_UNIX

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "virtualmodulepanel.h"
 
 #include "driver/simulateddriver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "virtualmoduleview.h"
 
 #include "driver/simulateddriver.h"

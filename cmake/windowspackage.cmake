@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows zip: orvant-panel-<version>-win64.zip, unzipped and run as it is. It holds the
 # program, the Qt DLLs and plugins it loads, the MinGW run-time DLLs, the licences and a
 # read-me. Used instead of the Linux packaging when the build targets Windows.

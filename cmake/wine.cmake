@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Running the Windows build's tests under wine: the emulator CTest puts before each test
 # program, and the environment the tests need there. Included by the tests when the build
 # targets Windows from another system.

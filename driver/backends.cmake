@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Hardware backends, added to orvant_core.
 
 # Shared by the backends, and the vendor library loaded at run time (always built).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "d2xxdriver.h"
 
 #include "driverreport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "drivercall.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ftdidevicelist.h"
 
 #include <libusb.h>

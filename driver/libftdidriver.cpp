@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "libftdidriver.h"
 
 #include "driverreport.h"

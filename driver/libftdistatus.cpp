@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "libftdistatus.h"
 
 #include <libusb.h>

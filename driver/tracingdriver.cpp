@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tracingdriver.h"
 
 #include <cstdio>

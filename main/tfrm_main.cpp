@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tfrm_main.h"
 
 #include "baudrates.h"

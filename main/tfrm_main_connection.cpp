@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counting, opening and closing the module, and its baud rate.
 
 #include "tfrm_main.h"

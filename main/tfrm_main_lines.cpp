@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directions and output levels of lines D0 to D7.
 
 #include "tfrm_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tpanel.h"
 
 TPanel::TPanel(QWidget *parent)

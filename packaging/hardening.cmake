@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The hardening that Debian builds its own packages with (dpkg-buildflags with hardening=+all):
 # checked string and memory functions, stack protection, and a relocation table that is
 # resolved at start and then read-only. The fortified functions need an optimised build;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation of the desktop entry, icons, AppStream metadata and documentation, and the
 # Debian package.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the panel: start-up and memory against a plain Qt window, the time each operation
 # adds to its driver call, and the USB traffic of each operation on an emulated module.
 # Prints a table per measurement and, last, one line per figure with its target.

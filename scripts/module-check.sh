@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the release version and checks the attached module with it, through the panel's own
 # libftdi backend: scripts/module-check.sh [--device N]. Prints the check's table; exits 0
 # when every row holds, 1 when a row fails, 2 when there is no module or it cannot be opened.

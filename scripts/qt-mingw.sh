@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Qt for 64-bit Windows (x86_64-w64-mingw32) from Debian's own qt6-base source package,
 # the version of the installed qt6-base-dev, with Debian's MinGW-w64 compilers, and installs it
 # into a cache folder outside the source tree. A later run finds it there and builds nothing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the release version of the panel and starts it with the options given,
 # for example: scripts/run.sh --driver simulated --trace
 set -euo pipefail

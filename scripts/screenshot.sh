@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the release version of the panel and takes the pictures in docs/ with the screenshot
 # program built beside it: the panel's own start-up on the simulated module, a short session,
 # then the main window and the virtual module view.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages of scripts/packages.txt that are missing. Sourced by run.sh
 # and test.sh; runs apt-get through sudo when not root.
 set -euo pipefail

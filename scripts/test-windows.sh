@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows leg of the tests: Qt for MinGW (built once by qt-mingw.sh, then taken from its
 # cache), the panel cross-built for 64-bit Windows, its tests run under wine, and the zip for
 # Windows users made in build/windows/package. Called by test.sh; exits non-zero when

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the panel with its tests and runs them all on Qt's offscreen platform (no display
 # needed): first the debug build with warnings as errors (the ci preset), then the same suite
 # built with AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset), leak checking

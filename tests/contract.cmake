@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The driver contract: one table of cases (contract/tst_drivercontract.cpp) that every backend
 # keeps, run by one test executable per backend on that backend's fixture.
 add_library(orvant_drivercontract STATIC

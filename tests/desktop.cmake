@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests of the virtual module view and of the desktop integration, documentation and package.
 orvant_add_test(tst_virtualmoduleview tst_virtualmoduleview.cpp)
 orvant_add_test(tst_screenshots tst_screenshots.cpp toolrun.h toolrun.cpp

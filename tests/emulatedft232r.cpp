@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "emulatedft232r.h"
 
 #include <umockdev.h>

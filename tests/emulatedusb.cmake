@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The FT232R emulated with umockdev, as a library for the tests and the USB benchmark.
 # Defines orvant_emulatedft232r when umockdev is there.
 # umockdev emulates Linux's /sys and /dev: nothing to build for Windows.

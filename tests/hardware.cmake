@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests of the hardware backends (libftdi on an emulated device, the vendor library faked).
 
 # Two fakes of the vendor library: a complete one and one that lacks FT_Write.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # How the program starts and ends: nothing without the user, signals end it normally. The
 # tests watch the program through Linux's /proc and signal it.
 if(NOT UNIX)

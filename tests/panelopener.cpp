@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program, started as main() starts it and with its command line, that opens the
 // first module as a user does: once the window is on screen it clicks "öffnen", prints
 // "state: <what the window then shows>" on stdout and carries on until it is ended. For tests

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Model-based sequences, fault and endurance tests.
 
 # The reference model of the window and the driver, and the runner that holds the real window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: choosing the driver and the module to open, the trace, help, and errors
 // before any window opens.
 

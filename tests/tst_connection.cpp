@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counting, opening, the baud rate and closing, through the window's own controls.
 
 #include "testsupport.h"

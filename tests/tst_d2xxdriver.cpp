@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vendor-library backend, loaded from a fake of the library: arguments and statuses pass
 // through unchanged, and a missing library or function leaves a panel that starts and fails
 // every call. What every backend keeps (handles, failed opens, closing twice) is the driver

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel on the vendor-library backend when the library is missing or incomplete, when
 // every call fails, when the module goes away, and over many open/close cycles. The library
 // is the fake one of the backend's own tests.

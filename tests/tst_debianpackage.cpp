@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Debian package that `cpack -G DEB` builds: its control fields, its dependencies on the
 // real run-time libraries, its contents, its copyright and changelog, and what Debian's
 // package checker says of it.

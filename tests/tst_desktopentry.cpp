@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop entry as desktop-file-validate sees it.
 
 #include "toolrun.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What `cmake --install` puts in place: the program, its desktop entry and AppStream metadata,
 // the icons where the hicolor theme looks for them, the documentation, and the udev rule where
 // udev reads it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard on the window's controls: Return, Enter and Space press the focused button;
 // elsewhere Return starts nothing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libftdi backend on the emulated FT232R when the module is not free: held by another
 // program through libusb, or kept by the kernel's serial driver. "öffnen" fails with one line
 // on stderr that says so and names the device, and the failed open leaves the holder's

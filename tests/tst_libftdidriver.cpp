@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libftdi backend on the real libftdi1 and libusb, against an FT232R emulated with
 // umockdev: the USB requests that reach the module, the kernel's serial driver given up on
 // open and back on close, and failures (stalls, no permission). What every backend keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel on the libftdi backend against the emulated FT232R of the backend's own tests:
 // failing requests, calls on a closed handle, the module pulled out around each operation,
 // and 10,000 open/close cycles with no descriptors, contexts or memory left behind.

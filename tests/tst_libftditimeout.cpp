@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libftdi backend on the emulated FT232R when the module stops answering: a control
 // request or a bulk write that never completes fails its call within a second and a half
 // (the backend's USB timeout and the cancel of the transfer), the window shows that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shipped program from the outside: it does nothing the user did not ask for, whatever
 // its environment holds, and SIGTERM, SIGINT and SIGHUP end it as closing its window does.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module check's verdict on each line, from what modules with known faults read back for
 // the patterns the check writes: faults the emulated FT232R does not model as well as those it
 // does (a short where 1 wins, two faults at once, a line that fails only once).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directions of the eight lines and their output levels, chosen with the radio items.
 
 #include "panelsteps.h"

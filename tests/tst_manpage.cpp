@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual page orvant-panel(1): it documents every option the program's --help prints, and
 // man formats it without a warning.
 

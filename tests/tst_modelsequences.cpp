@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random sequences of user actions and module events through the real window, each step held
 // against the reference model in tests/model: the window must tell the truth about every
 // call, in any order of actions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module check program run against the emulated FT232R, as a technician runs it against a
 // real module: a healthy module, faults of its lines and of its requests, and no module that
 // can be opened. The emulation answers the read-pins request from the levels last written.

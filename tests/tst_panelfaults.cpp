@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel on the simulated backend when calls fail, when the module is pulled out before
 // or after an operation, and over many open/close cycles: the window names every failure and
 // every success truthfully and the process neither crashes nor grows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program that takes the pictures of the panel's windows for the documentation.
 
 #include "toolrun.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program ended by a signal with a module open on the libftdi backend, against an FT232R
 // emulated with umockdev: as after closing the window, the module's interface is released and
 // the kernel's serial driver attached again, so its serial port comes back.

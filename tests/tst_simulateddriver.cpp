@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated backend behaves like a careful real driver: it checks handles and arguments,
 // records every call, and fails on demand. What every backend keeps is the driver contract's,
 // tst_contract_simulated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The udev rule shipped for the modules: well-formed, covering exactly the FTDI products of
 // the libftdi backend's table, giving access to the seat's user and to plugdev, and installed.
 

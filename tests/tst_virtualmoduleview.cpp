@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window "Virtuelles Modul": it follows the simulated modules through a session on the
 // panel, and it goes away with the panel.
 

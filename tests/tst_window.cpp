@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window right after start: every control where it belongs, with its first text, and the
 // order in which the tab key visits them.
 

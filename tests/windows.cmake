@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows build's own tests. Cross-built, every test runs under wine.
 if(CMAKE_CROSSCOMPILING)
     include(${PROJECT_SOURCE_DIR}/cmake/wine.cmake)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the Windows zip with CPack and checks that it is complete: the program and its
 # read-me are there, and every DLL that the program, the Qt libraries and the plugins in it
 # import is either in the zip too or one that every Windows system has.

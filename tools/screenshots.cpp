@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orvant-panel-screenshots FOLDER: the pictures in the documentation. Starts the panel as the
 // program does, on the simulated driver, runs a short session on it (open, a baud rate,
 // directions, an output pattern), saves panel.png and virtual-module.png into FOLDER (made

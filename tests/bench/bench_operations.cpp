@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window adds to each operation: the time from a click (or a list choice) to the
 // window's new state, against the bare driver call that the operation makes, on the
 // simulated backend. The new state is the text, caption or selection the handler sets;

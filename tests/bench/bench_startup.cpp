@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up time and resident memory of the panel against a plain Qt window and against Qt's
 // floor for the panel's window (the same stock widgets and nothing else): all started in turn
 // on the offscreen platform, each timed from the spawn to the line it prints after its first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The USB traffic of each operation: the transfers that reach an emulated FT232R when the
 // window drives the libftdi backend, against the least each operation needs. Opening is held
 // against libftdi's own open of the same module. Runs under umockdev-wrapper.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One empty window of the panel's size, reporting its first paint like the panel does. With
 // --label it shows one line of text, which brings in the font system that any text needs.
 

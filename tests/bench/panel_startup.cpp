@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel exactly as the program starts it, with its command line, reporting its first paint
 // and quitting there.
 

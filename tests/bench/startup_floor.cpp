@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for the panel's start-up: the window's 33 controls as Qt's stock widgets (push
 // buttons, labels, line edits, an editable combo box, a framed label for the panel, group boxes
 // with radio buttons for the radio groups), with the panel's geometry, texts, font and style,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # USB traffic on the emulated module: needs the libftdi backend and umockdev.
 include(${PROJECT_SOURCE_DIR}/tests/emulatedusb.cmake)
 if(TARGET PkgConfig::LIBFTDI1 AND TARGET orvant_emulatedft232r)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver contract on the vendor-library backend, loaded from the fake of the library.
 // What the library says about a module that is missing, busy or gone, the fake is told to
 // say.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver contract on the libftdi backend, against the FT232R emulated with umockdev (the
 // test runs under umockdev-wrapper).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver contract on the simulated backend, with one virtual module.
 
 #include "drivercontract.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The contract every backend keeps, whatever it drives: a failed open leaves the caller's
 // handle as it was, only handles given out and not closed since reach the module or library,
 // a handle closes once, only the list of the panel's count is made, and nothing is written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fake vendor library. Its handles are heap blocks that FT_Close frees, as the vendor's
 // are, so a call on a closed handle that got through would touch freed memory.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A stand-in for the vendor's D2XX library: it exports the six functions the panel uses and

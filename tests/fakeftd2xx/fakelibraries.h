@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The two fakes of the vendor library as the tests load them, and their recorded state.

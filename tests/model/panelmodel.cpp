@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "panelmodel.h"
 
 PanelModel::PanelModel(int moduleCount, QStringList rates)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sequencerunner.h"
 
 #include "panelmodel.h"

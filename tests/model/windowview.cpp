@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windowview.h"
 
 #include "main/tfrm_main.h"

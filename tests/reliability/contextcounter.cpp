@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts contexts by standing in for the four functions and passing each call on to the
 // library's own (found with RTLD_NEXT). The executable's definitions take precedence over the
 // shared libraries', also for calls that libftdi makes into libusb.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // libftdi and libusb contexts alive in this process. A test that links contextcounter.cpp

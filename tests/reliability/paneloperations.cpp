@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "paneloperations.h"
 
 #include "main/tfrm_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "processresources.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "panelsteps.h"
 
 #include "main/tfrm_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "modulecheck.h"
 
 #include "driver/ftdidevicelist.h"
