@@ -75,6 +75,11 @@ QString EmulatedFt232r::Transfer::toString() const {
     return {};
 }
 
+QString EmulatedFt232r::skipMessage() {
+    const QString reason = unavailableReason();
+    return reason.isEmpty() ? reason : u"The emulated module needs umockdev: "_qs + reason;
+}
+
 QString EmulatedFt232r::unavailableReason() {
     if (!qEnvironmentVariable("LD_PRELOAD").contains(QLatin1String("libumockdev-preload")))
         return QStringLiteral("not running under umockdev-wrapper (libumockdev-preload is not "

@@ -49,6 +49,8 @@ public:
 
     // Why the emulation cannot run in this process, or empty when it can.
     static QString unavailableReason();
+    // The same as a test's skip message: empty, or what is missing and that umockdev needs it.
+    static QString skipMessage();
 
     EmulatedFt232r();
     ~EmulatedFt232r();
@@ -178,3 +180,20 @@ private:
     QString m_interfaceDirectory;
     QString m_linkedDriver;
 };
+
+// In a test's initTestCase() (with <QTest>): skips the whole test where the module cannot be
+// emulated.
+#define ORVANT_SKIP_WITHOUT_EMULATED_FT232R()                                                      \
+    do {                                                                                           \
+        const QString skipMessage = EmulatedFt232r::skipMessage();                                 \
+        if (!skipMessage.isEmpty())                                                                \
+            QSKIP(qPrintable(skipMessage));                                                        \
+    } while (false)
+
+// In a test's init(): plugs a fresh emulated module into `device`, a
+// std::unique_ptr<EmulatedFt232r>, and fails the test function if it could not be set up.
+#define ORVANT_PLUG_IN_EMULATED_FT232R(device)                                                     \
+    do {                                                                                           \
+        (device) = std::make_unique<EmulatedFt232r>();                                             \
+        QVERIFY2((device)->isValid(), qPrintable((device)->error()));                              \
+    } while (false)

@@ -110,14 +110,11 @@ private:
 
 void tst_LibftdiDriver::initTestCase() {
     setUpTestApplication();
-    const QString reason = EmulatedFt232r::unavailableReason();
-    if (!reason.isEmpty())
-        QSKIP(qPrintable(u"The emulated module needs umockdev: "_qs + reason));
+    ORVANT_SKIP_WITHOUT_EMULATED_FT232R();
 }
 
 void tst_LibftdiDriver::init() {
-    m_device = std::make_unique<EmulatedFt232r>();
-    QVERIFY2(m_device->isValid(), qPrintable(m_device->error()));
+    ORVANT_PLUG_IN_EMULATED_FT232R(m_device);
 }
 
 void tst_LibftdiDriver::cleanup() {

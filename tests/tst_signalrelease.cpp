@@ -22,9 +22,7 @@ private Q_SLOTS:
 };
 
 void tst_SignalRelease::initTestCase() {
-    const QString reason = EmulatedFt232r::unavailableReason();
-    if (!reason.isEmpty())
-        QSKIP(qPrintable(u"The emulated module needs umockdev: "_qs + reason));
+    ORVANT_SKIP_WITHOUT_EMULATED_FT232R();
 }
 
 void tst_SignalRelease::moduleGivenBack_data() {

@@ -17,14 +17,10 @@ class LibftdiBackend final : public ContractBackend {
 public:
     QString name() const override { return u"libftdi"_qs; }
 
-    QString unavailableReason() const override {
-        const QString reason = EmulatedFt232r::unavailableReason();
-        return reason.isEmpty() ? reason : u"The emulated module needs umockdev: "_qs + reason;
-    }
+    QString unavailableReason() const override { return EmulatedFt232r::skipMessage(); }
 
     void setUp() override {
-        m_device = std::make_unique<EmulatedFt232r>();
-        QVERIFY2(m_device->isValid(), qPrintable(m_device->error()));
+        ORVANT_PLUG_IN_EMULATED_FT232R(m_device);
         m_driver = std::make_unique<LibftdiDriver>();
     }
     void tearDown() override {
