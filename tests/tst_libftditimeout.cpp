@@ -151,16 +151,15 @@ void tst_LibftdiTimeout::deadModuleFailsTheOpen() {
 }
 
 void tst_LibftdiTimeout::windowShowsTheFailure_data() {
-    QTest::addColumn<QString>("operation");
+    QTest::addColumn<PanelOperation>("operation");
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("success");
-    QTest::newRow("baud rate") << u"baud rate"_qs << u"Fehler"_qs << u"9600"_qs;
-    QTest::newRow("line directions")
-        << u"line directions"_qs << u"Fehler!"_qs << u"Mode gesetzt"_qs;
+    QTest::newRow("baud rate") << PanelOperation::Rate << u"Fehler"_qs << u"9600"_qs;
+    QTest::newRow("line directions") << PanelOperation::Mode << u"Fehler!"_qs << u"Mode gesetzt"_qs;
 }
 
 void tst_LibftdiTimeout::windowShowsTheFailure() {
-    QFETCH(QString, operation);
+    QFETCH(PanelOperation, operation);
     QFETCH(QString, failure);
     QFETCH(QString, success);
     LibftdiDriver driver;
@@ -169,19 +168,14 @@ void tst_LibftdiTimeout::windowShowsTheFailure() {
     click(form.but_open);
     QCOMPARE(form.ED_state->text(), u"geöffnet"_qs);
     chooseDirections(form, u"EEEEEEEE"_qs);
-    const bool baud = operation == u"baud rate"_qs;
-    const auto operate = [&] {
-        if (baud)
-            chooseFromList(form.CB_Baud, u"9600"_qs);
-        else
-            click(form.BUT_BitMode);
-    };
+    const bool baud = operation == PanelOperation::Rate;
+    const auto operate = [&] { perform(form, operation); };
     const auto shown = [&] { return baud ? form.PAN_Baud->caption() : form.BUT_BitMode->text(); };
 
     m_device->ignoreNextRequest(baud ? SioSetBaudRate : SioSetBitMode);
     const qint64 elapsed = timed(operate);
-    qInfo("%s in the window on a module that does not answer: %lld ms", qPrintable(operation),
-          elapsed);
+    qInfo("%s in the window on a module that does not answer: %lld ms",
+          qPrintable(operationName(operation)), elapsed);
     QCOMPARE(shown(), failure);
     QVERIFY2(elapsed < LongestWaitMs, qPrintable(QString::number(elapsed)));
     verifyLastTransferCancelled();
