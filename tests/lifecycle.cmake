@@ -4,8 +4,11 @@
 if(NOT UNIX)
     return()
 endif()
-orvant_add_test(tst_lifecycle tst_lifecycle.cpp processwatch.h processwatch.cpp
+add_library(orvant_processwatch STATIC processwatch.h processwatch.cpp)
+target_link_libraries(orvant_processwatch PUBLIC Qt6::Test)
+orvant_add_test(tst_lifecycle tst_lifecycle.cpp
     ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
+target_link_libraries(tst_lifecycle PRIVATE orvant_processwatch)
 
 # The program, on its own start-up, with a module opened as a user opens it, ended by a
 # signal: the emulated FT232R must get its interface back. Runs under umockdev-wrapper.
@@ -13,8 +16,8 @@ if(TARGET PkgConfig::LIBFTDI1 AND TARGET orvant_emulatedft232r AND UMOCKDEV_WRAP
     add_executable(panel_opener panelopener.cpp)
     target_link_libraries(panel_opener PRIVATE orvant_core Qt6::Test)
 
-    add_executable(tst_signalrelease tst_signalrelease.cpp processwatch.h processwatch.cpp)
-    target_link_libraries(tst_signalrelease PRIVATE orvant_emulatedft232r Qt6::Test)
+    add_executable(tst_signalrelease tst_signalrelease.cpp)
+    target_link_libraries(tst_signalrelease PRIVATE orvant_emulatedft232r orvant_processwatch)
     target_compile_definitions(tst_signalrelease PRIVATE
         ORVANT_PANEL_OPENER="$<TARGET_FILE:panel_opener>")
     add_dependencies(tst_signalrelease panel_opener)
