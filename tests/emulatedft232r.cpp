@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Device descriptor, then the configuration with one vendor-specific interface and its two
@@ -77,7 +79,7 @@ QString EmulatedFt232r::Transfer::toString() const {
 
 QString EmulatedFt232r::skipMessage() {
     const QString reason = unavailableReason();
-    return reason.isEmpty() ? reason : u"The emulated module needs umockdev: "_qs + reason;
+    return reason.isEmpty() ? reason : u"The emulated module needs umockdev: "_s + reason;
 }
 
 QString EmulatedFt232r::unavailableReason() {

@@ -6,20 +6,22 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 QList<InstalledFile> installedFileTable() {
     QList<InstalledFile> files = {
-        {"program", u"bin/orvant-panel"_qs, true},
-        {"desktop entry", u"share/applications/com.tavril.OrvantPanel.desktop"_qs},
-        {"AppStream metadata", u"share/metainfo/com.tavril.OrvantPanel.metainfo.xml"_qs},
-        {"32 px icon", u"share/icons/hicolor/32x32/apps/orvant-panel.png"_qs},
-        {"256 px icon", u"share/icons/hicolor/256x256/apps/orvant-panel.png"_qs},
-        {"scalable icon", u"share/icons/hicolor/scalable/apps/orvant-panel.svg"_qs},
-        {"manual page", u"share/man/man1/orvant-panel.1.gz"_qs},
-        {"copyright", u"share/doc/orvant-panel/copyright"_qs},
-        {"changelog", u"share/doc/orvant-panel/changelog.gz"_qs},
+        {"program", u"bin/orvant-panel"_s, true},
+        {"desktop entry", u"share/applications/com.tavril.OrvantPanel.desktop"_s},
+        {"AppStream metadata", u"share/metainfo/com.tavril.OrvantPanel.metainfo.xml"_s},
+        {"32 px icon", u"share/icons/hicolor/32x32/apps/orvant-panel.png"_s},
+        {"256 px icon", u"share/icons/hicolor/256x256/apps/orvant-panel.png"_s},
+        {"scalable icon", u"share/icons/hicolor/scalable/apps/orvant-panel.svg"_s},
+        {"manual page", u"share/man/man1/orvant-panel.1.gz"_s},
+        {"copyright", u"share/doc/orvant-panel/copyright"_s},
+        {"changelog", u"share/doc/orvant-panel/changelog.gz"_s},
     };
 #ifdef Q_OS_LINUX
-    files.append({"udev rule", u"lib/udev/rules.d/60-orvant-panel.rules"_qs});
+    files.append({"udev rule", u"lib/udev/rules.d/60-orvant-panel.rules"_s});
 #endif
     return files;
 }

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(CommandLine::Action)
 
 namespace {
@@ -29,7 +31,7 @@ namespace {
 QStringList stderrLinesOf(const std::function<void()> &action) {
     QTemporaryFile capture;
     if (!capture.open())
-        return {u"<no temporary file>"_qs};
+        return {u"<no temporary file>"_s};
     std::fflush(stderr);
     const int saved = ::dup(STDERR_FILENO);
     ::dup2(capture.handle(), STDERR_FILENO);
@@ -41,15 +43,15 @@ QStringList stderrLinesOf(const std::function<void()> &action) {
     return QString::fromLocal8Bit(capture.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-const QString Hint = u"Try 'orvant-panel --help'."_qs;
+const QString Hint = u"Try 'orvant-panel --help'."_s;
 
 // The shipped program, run to its end. Without a display and without the offscreen platform:
 // what the program finds before the application object exists needs neither.
 ToolRun runProgram(const QStringList &arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"QT_QPA_PLATFORM"_qs);
-    environment.remove(u"DISPLAY"_qs);
-    environment.remove(u"WAYLAND_DISPLAY"_qs);
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
     return runTool(qEnvironmentVariable("ORVANT_PANEL_BINARY"), arguments, 20000, environment);
 }
 
@@ -66,7 +68,7 @@ struct OpenSeen {
 
 OpenSeen openWith(const QStringList &arguments) {
     OpenSeen seen;
-    const CommandLine line = parseCommandLine(QStringList{u"orvant-panel"_qs} + arguments);
+    const CommandLine line = parseCommandLine(QStringList{u"orvant-panel"_s} + arguments);
     if (line.action != CommandLine::Action::Run)
         return {{line.text}, {}, {}};
     // The panel as the program starts it, with these options.
@@ -80,8 +82,8 @@ OpenSeen openWith(const QStringList &arguments) {
     seen.trace = stderrLinesOf([&] { click(form.but_open); });
     seen.state = form.ED_state->text();
     for (int index = 0; VirtualModulePanel *module = view.modulePanel(index); ++index) {
-        auto *label = module->findChild<QLabel *>(u"state"_qs);
-        seen.moduleStates.append(label ? label->text() : u"<no state>"_qs);
+        auto *label = module->findChild<QLabel *>(u"state"_s);
+        seen.moduleStates.append(label ? label->text() : u"<no state>"_s);
     }
     return seen;
 }
@@ -125,69 +127,68 @@ void tst_CommandLine::parse_data() {
     using A = CommandLine::Action;
     const QString fallback = defaultBackend().displayName();
     QTest::newRow("nothing") << QStringList{} << A::Run << fallback << 1 << 0 << false << QString();
-    QTest::newRow("simulated") << QStringList{u"--driver"_qs, u"simulated"_qs} << A::Run
-                               << u"simulated"_qs << 1 << 0 << false << QString();
+    QTest::newRow("simulated") << QStringList{u"--driver"_s, u"simulated"_s} << A::Run
+                               << u"simulated"_s << 1 << 0 << false << QString();
     QTest::newRow("simulated with modules and trace")
-        << QStringList{u"--driver=simulated"_qs, u"--modules"_qs, u"3"_qs, u"--trace"_qs} << A::Run
-        << u"simulated"_qs << 3 << 0 << true << QString();
-    QTest::newRow("no module") << QStringList{u"--driver"_qs, u"simulated"_qs, u"--modules=0"_qs}
-                               << A::Run << u"simulated"_qs << 0 << 0 << false << QString();
-    QTest::newRow("libftdi") << QStringList{u"--driver"_qs, u"libftdi"_qs} << A::Run
-                             << u"libftdi"_qs << 1 << 0 << false << QString();
-    QTest::newRow("d2xx traced") << QStringList{u"--trace"_qs, u"--driver"_qs, u"d2xx"_qs} << A::Run
-                                 << u"d2xx"_qs << 1 << 0 << true << QString();
+        << QStringList{u"--driver=simulated"_s, u"--modules"_s, u"3"_s, u"--trace"_s} << A::Run
+        << u"simulated"_s << 3 << 0 << true << QString();
+    QTest::newRow("no module") << QStringList{u"--driver"_s, u"simulated"_s, u"--modules=0"_s}
+                               << A::Run << u"simulated"_s << 0 << 0 << false << QString();
+    QTest::newRow("libftdi") << QStringList{u"--driver"_s, u"libftdi"_s} << A::Run << u"libftdi"_s
+                             << 1 << 0 << false << QString();
+    QTest::newRow("d2xx traced") << QStringList{u"--trace"_s, u"--driver"_s, u"d2xx"_s} << A::Run
+                                 << u"d2xx"_s << 1 << 0 << true << QString();
     QTest::newRow("Qt's own options pass")
-        << QStringList{u"-platform"_qs, u"offscreen"_qs, u"-style"_qs,
-                       u"fusion"_qs,    u"--driver"_qs,  u"simulated"_qs}
-        << A::Run << u"simulated"_qs << 1 << 0 << false << QString();
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"-style"_s,
+                       u"fusion"_s,    u"--driver"_s,  u"simulated"_s}
+        << A::Run << u"simulated"_s << 1 << 0 << false << QString();
     QTest::newRow("second virtual module")
-        << QStringList{u"--driver"_qs, u"simulated"_qs, u"--modules"_qs,
-                       u"2"_qs,        u"--device"_qs,  u"1"_qs}
-        << A::Run << u"simulated"_qs << 2 << 1 << false << QString();
+        << QStringList{u"--driver"_s, u"simulated"_s, u"--modules"_s, u"2"_s, u"--device"_s, u"1"_s}
+        << A::Run << u"simulated"_s << 2 << 1 << false << QString();
     QTest::newRow("device on hardware")
-        << QStringList{u"--device=3"_qs} << A::Run << fallback << 1 << 3 << false << QString();
+        << QStringList{u"--device=3"_s} << A::Run << fallback << 1 << 3 << false << QString();
     QTest::newRow("device beyond the modules")
-        << QStringList{u"--driver=simulated"_qs, u"--device=5"_qs} << A::Run << u"simulated"_qs << 1
+        << QStringList{u"--driver=simulated"_s, u"--device=5"_s} << A::Run << u"simulated"_s << 1
         << 5 << false << QString();
-    QTest::newRow("device 0") << QStringList{u"--driver=d2xx"_qs, u"--device"_qs, u"0"_qs} << A::Run
-                              << u"d2xx"_qs << 1 << 0 << false << QString();
-    QTest::newRow("help") << QStringList{u"--help"_qs} << A::ShowHelp << fallback << 1 << 0 << false
-                          << u"--driver <name>"_qs;
-    QTest::newRow("help names the device") << QStringList{u"-h"_qs} << A::ShowHelp << fallback << 1
-                                           << 0 << false << u"--device <N>"_qs;
-    QTest::newRow("help-all") << QStringList{u"--help-all"_qs} << A::ShowHelp << fallback << 1 << 0
-                              << false << u"--platform <name[:options]>"_qs;
+    QTest::newRow("device 0") << QStringList{u"--driver=d2xx"_s, u"--device"_s, u"0"_s} << A::Run
+                              << u"d2xx"_s << 1 << 0 << false << QString();
+    QTest::newRow("help") << QStringList{u"--help"_s} << A::ShowHelp << fallback << 1 << 0 << false
+                          << u"--driver <name>"_s;
+    QTest::newRow("help names the device")
+        << QStringList{u"-h"_s} << A::ShowHelp << fallback << 1 << 0 << false << u"--device <N>"_s;
+    QTest::newRow("help-all") << QStringList{u"--help-all"_s} << A::ShowHelp << fallback << 1 << 0
+                              << false << u"--platform <name[:options]>"_s;
     QTest::newRow("help-all after others")
-        << QStringList{u"--driver=simulated"_qs, u"--help-all"_qs} << A::ShowHelp << fallback << 1
-        << 0 << false << u"--qwindowgeometry <geometry>"_qs;
-    QTest::newRow("version") << QStringList{u"--version"_qs} << A::ShowVersion << fallback << 1 << 0
-                             << false << u"orvant-panel 0.1.0"_qs;
-    QTest::newRow("unknown option") << QStringList{u"--fast"_qs} << A::Fail << fallback << 1 << 0
-                                    << false << u"Unknown option 'fast'."_qs;
+        << QStringList{u"--driver=simulated"_s, u"--help-all"_s} << A::ShowHelp << fallback << 1
+        << 0 << false << u"--qwindowgeometry <geometry>"_s;
+    QTest::newRow("version") << QStringList{u"--version"_s} << A::ShowVersion << fallback << 1 << 0
+                             << false << u"orvant-panel 0.1.0"_s;
+    QTest::newRow("unknown option") << QStringList{u"--fast"_s} << A::Fail << fallback << 1 << 0
+                                    << false << u"Unknown option 'fast'."_s;
     QTest::newRow("unknown driver")
-        << QStringList{u"--driver"_qs, u"serial"_qs} << A::Fail << fallback << 1 << 0 << false
+        << QStringList{u"--driver"_s, u"serial"_s} << A::Fail << fallback << 1 << 0 << false
         << u"Unknown driver 'serial': choose simulated, libftdi or "
-           "d2xx."_qs;
-    QTest::newRow("driver without name") << QStringList{u"--driver"_qs} << A::Fail << fallback << 1
-                                         << 0 << false << u"Missing value after '--driver'."_qs;
+           "d2xx."_s;
+    QTest::newRow("driver without name") << QStringList{u"--driver"_s} << A::Fail << fallback << 1
+                                         << 0 << false << u"Missing value after '--driver'."_s;
     QTest::newRow("modules not a number")
-        << QStringList{u"--driver"_qs, u"simulated"_qs, u"--modules"_qs, u"two"_qs} << A::Fail
+        << QStringList{u"--driver"_s, u"simulated"_s, u"--modules"_s, u"two"_s} << A::Fail
         << fallback << 1 << 0 << false
-        << u"Bad value 'two' for --modules: give a number from 0 to 16."_qs;
+        << u"Bad value 'two' for --modules: give a number from 0 to 16."_s;
     QTest::newRow("modules negative")
-        << QStringList{u"--driver"_qs, u"simulated"_qs, u"--modules=-1"_qs} << A::Fail << fallback
-        << 1 << 0 << false << u"Bad value '-1' for --modules: give a number from 0 to 16."_qs;
+        << QStringList{u"--driver"_s, u"simulated"_s, u"--modules=-1"_s} << A::Fail << fallback << 1
+        << 0 << false << u"Bad value '-1' for --modules: give a number from 0 to 16."_s;
     QTest::newRow("modules too many")
-        << QStringList{u"--driver"_qs, u"simulated"_qs, u"--modules=17"_qs} << A::Fail << fallback
-        << 1 << 0 << false << u"Bad value '17' for --modules: give a number from 0 to 16."_qs;
+        << QStringList{u"--driver"_s, u"simulated"_s, u"--modules=17"_s} << A::Fail << fallback << 1
+        << 0 << false << u"Bad value '17' for --modules: give a number from 0 to 16."_s;
     QTest::newRow("modules for real hardware")
-        << QStringList{u"--driver"_qs, u"libftdi"_qs, u"--modules=2"_qs} << A::Fail << fallback << 1
-        << 0 << false << u"--modules applies to --driver simulated only."_qs;
-    QTest::newRow("positional") << QStringList{u"module.txt"_qs} << A::Fail << fallback << 1 << 0
-                                << false << u"Unexpected argument 'module.txt'."_qs;
+        << QStringList{u"--driver"_s, u"libftdi"_s, u"--modules=2"_s} << A::Fail << fallback << 1
+        << 0 << false << u"--modules applies to --driver simulated only."_s;
+    QTest::newRow("positional") << QStringList{u"module.txt"_s} << A::Fail << fallback << 1 << 0
+                                << false << u"Unexpected argument 'module.txt'."_s;
     // A bad module number is refused whatever the driver.
     const QString badDevice = u"Bad value '%1' for --device: give a module number, 0 for the "
-                              "first."_qs;
+                              "first."_s;
     const struct {
         const char *name;
         const char *value;
@@ -199,12 +200,12 @@ void tst_CommandLine::parse_data() {
     for (const auto &device : devices) {
         const QString value = QString::fromLatin1(device.value);
         QTest::newRow(device.name)
-            << QStringList{u"--driver=simulated"_qs, u"--device="_qs + value} << A::Fail << fallback
+            << QStringList{u"--driver=simulated"_s, u"--device="_s + value} << A::Fail << fallback
             << 1 << 0 << false << badDevice.arg(value);
     }
     QTest::newRow("device without a number")
-        << QStringList{u"--device"_qs} << A::Fail << fallback << 1 << 0 << false
-        << u"Missing value after '--device'."_qs;
+        << QStringList{u"--device"_s} << A::Fail << fallback << 1 << 0 << false
+        << u"Missing value after '--device'."_s;
 }
 
 void tst_CommandLine::parse() {
@@ -216,7 +217,7 @@ void tst_CommandLine::parse() {
     QFETCH(bool, trace);
     QFETCH(QString, message);
 
-    const CommandLine result = parseCommandLine(QStringList{u"orvant-panel"_qs} + arguments);
+    const CommandLine result = parseCommandLine(QStringList{u"orvant-panel"_s} + arguments);
     QCOMPARE(result.action, action);
     QVERIFY2(result.text.contains(message), qPrintable(result.text));
     if (action == CommandLine::Action::Fail)
@@ -237,55 +238,54 @@ void tst_CommandLine::errorsQuoteValues_data() {
     QTest::addColumn<QString>("message");
 
     const QString huge = repeated('x', 100000);
-    const QString shownHuge = repeated('x', 60) + u"..."_qs;
+    const QString shownHuge = repeated('x', 60) + u"..."_s;
     QTest::newRow("long unknown option")
-        << QStringList{u"--"_qs + huge} << u"Unknown option '%1'."_qs.arg(shownHuge);
+        << QStringList{u"--"_s + huge} << u"Unknown option '%1'."_s.arg(shownHuge);
     QTest::newRow("long driver")
-        << QStringList{u"--driver="_qs + huge}
-        << u"Unknown driver '%1': choose simulated, libftdi or d2xx."_qs.arg(shownHuge);
+        << QStringList{u"--driver="_s + huge}
+        << u"Unknown driver '%1': choose simulated, libftdi or d2xx."_s.arg(shownHuge);
     QTest::newRow("long modules")
-        << QStringList{u"--driver=simulated"_qs, u"--modules="_qs + repeated('7', 100000)}
-        << u"Bad value '%1...' for --modules: give a number from 0 to 16."_qs.arg(
-               repeated('7', 60));
+        << QStringList{u"--driver=simulated"_s, u"--modules="_s + repeated('7', 100000)}
+        << u"Bad value '%1...' for --modules: give a number from 0 to 16."_s.arg(repeated('7', 60));
     QTest::newRow("long device")
-        << QStringList{u"--device"_qs, repeated('1', 100000)}
-        << u"Bad value '%1...' for --device: give a module number, 0 for the first."_qs.arg(
+        << QStringList{u"--device"_s, repeated('1', 100000)}
+        << u"Bad value '%1...' for --device: give a module number, 0 for the first."_s.arg(
                repeated('1', 60));
     QTest::newRow("long argument")
-        << QStringList{huge} << u"Unexpected argument '%1'."_qs.arg(shownHuge);
+        << QStringList{huge} << u"Unexpected argument '%1'."_s.arg(shownHuge);
     QTest::newRow("60 characters whole")
-        << QStringList{repeated('y', 60)} << u"Unexpected argument '%1'."_qs.arg(repeated('y', 60));
+        << QStringList{repeated('y', 60)} << u"Unexpected argument '%1'."_s.arg(repeated('y', 60));
     QTest::newRow("61 characters cut") << QStringList{repeated('y', 61)}
-                                       << u"Unexpected argument '%1...'."_qs.arg(repeated('y', 60));
+                                       << u"Unexpected argument '%1...'."_s.arg(repeated('y', 60));
     QTest::newRow("newline in a driver name")
-        << QStringList{u"--driver=simu\nlated"_qs}
-        << u"Unknown driver 'simu\\nlated': choose simulated, libftdi or d2xx."_qs;
+        << QStringList{u"--driver=simu\nlated"_s}
+        << u"Unknown driver 'simu\\nlated': choose simulated, libftdi or d2xx."_s;
     QTest::newRow("tab and escape in a device")
-        << QStringList{u"--device=1\t\x1b[31m"_qs}
-        << u"Bad value '1\\t\\x1b[31m' for --device: give a module number, 0 for the first."_qs;
+        << QStringList{u"--device=1\t\x1b[31m"_s}
+        << u"Bad value '1\\t\\x1b[31m' for --device: give a module number, 0 for the first."_s;
     QTest::newRow("carriage return in an option")
-        << QStringList{u"--fa\rst"_qs} << u"Unknown option 'fa\\rst'."_qs;
+        << QStringList{u"--fa\rst"_s} << u"Unknown option 'fa\\rst'."_s;
     QTest::newRow("other controls in hex")
-        << QStringList{u"a\x01\x7f\u009b"_qs} << u"Unexpected argument 'a\\x01\\x7f\\x9b'."_qs;
+        << QStringList{u"a\x01\x7f\u009b"_s} << u"Unexpected argument 'a\\x01\\x7f\\x9b'."_s;
     QTest::newRow("escape not split at the cut")
-        << QStringList{repeated('z', 59) + u"\n"_qs}
-        << u"Unexpected argument '%1...'."_qs.arg(repeated('z', 59));
+        << QStringList{repeated('z', 59) + u"\n"_s}
+        << u"Unexpected argument '%1...'."_s.arg(repeated('z', 59));
     QTest::newRow("many newlines")
-        << QStringList{u"--driver="_qs + QString(1000, u'\n')}
-        << u"Unknown driver '%1...': choose simulated, libftdi or d2xx."_qs.arg(
-               QString(u"\\n"_qs).repeated(30));
+        << QStringList{u"--driver="_s + QString(1000, u'\n')}
+        << u"Unknown driver '%1...': choose simulated, libftdi or d2xx."_s.arg(
+               QString(u"\\n"_s).repeated(30));
     QTest::newRow("letters beyond ASCII kept")
-        << QStringList{u"--driver=schnittstelle-ä-€-😀"_qs}
-        << u"Unknown driver 'schnittstelle-ä-€-😀': choose simulated, libftdi or d2xx."_qs;
+        << QStringList{u"--driver=schnittstelle-ä-€-😀"_s}
+        << u"Unknown driver 'schnittstelle-ä-€-😀': choose simulated, libftdi or d2xx."_s;
     QTest::newRow("pair not split at the cut")
-        << QStringList{repeated('w', 59) + u"😀"_qs}
-        << u"Unexpected argument '%1...'."_qs.arg(repeated('w', 59));
+        << QStringList{repeated('w', 59) + u"😀"_s}
+        << u"Unexpected argument '%1...'."_s.arg(repeated('w', 59));
 }
 
 void tst_CommandLine::errorsQuoteValues() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const CommandLine result = parseCommandLine(QStringList{u"orvant-panel"_qs} + arguments);
+    const CommandLine result = parseCommandLine(QStringList{u"orvant-panel"_s} + arguments);
     QCOMPARE(result.action, CommandLine::Action::Fail);
     QCOMPARE(result.text, message);
 }
@@ -294,21 +294,21 @@ void tst_CommandLine::programRejectsBeforeWindow_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown option")
-        << QStringList{u"--fast"_qs} << u"orvant-panel: Unknown option 'fast'."_qs;
-    QTest::newRow("bad modules") << QStringList{u"--driver=simulated"_qs, u"--modules=x"_qs}
-                                 << u"orvant-panel: Bad value 'x' for --modules"_qs;
+        << QStringList{u"--fast"_s} << u"orvant-panel: Unknown option 'fast'."_s;
+    QTest::newRow("bad modules") << QStringList{u"--driver=simulated"_s, u"--modules=x"_s}
+                                 << u"orvant-panel: Bad value 'x' for --modules"_s;
     QTest::newRow("unknown driver")
-        << QStringList{u"--driver=usb"_qs} << u"orvant-panel: Unknown driver 'usb'"_qs;
-    QTest::newRow("negative device") << QStringList{u"--driver=simulated"_qs, u"--device=-1"_qs}
-                                     << u"orvant-panel: Bad value '-1' for --device"_qs;
-    QTest::newRow("device not a number") << QStringList{u"--device"_qs, u"first"_qs}
-                                         << u"orvant-panel: Bad value 'first' for --device"_qs;
-    QTest::newRow("huge value") << QStringList{u"--driver"_qs, repeated('q', 100000)}
-                                << u"orvant-panel: Unknown driver '%1...': choose"_qs.arg(
+        << QStringList{u"--driver=usb"_s} << u"orvant-panel: Unknown driver 'usb'"_s;
+    QTest::newRow("negative device") << QStringList{u"--driver=simulated"_s, u"--device=-1"_s}
+                                     << u"orvant-panel: Bad value '-1' for --device"_s;
+    QTest::newRow("device not a number") << QStringList{u"--device"_s, u"first"_s}
+                                         << u"orvant-panel: Bad value 'first' for --device"_s;
+    QTest::newRow("huge value") << QStringList{u"--driver"_s, repeated('q', 100000)}
+                                << u"orvant-panel: Unknown driver '%1...': choose"_s.arg(
                                        repeated('q', 60));
     QTest::newRow("newline in a value")
-        << QStringList{u"--modules=1\nTry this"_qs, u"--driver=simulated"_qs}
-        << u"orvant-panel: Bad value '1\\nTry this' for --modules"_qs;
+        << QStringList{u"--modules=1\nTry this"_s, u"--driver=simulated"_s}
+        << u"orvant-panel: Bad value '1\\nTry this' for --modules"_s;
 }
 
 void tst_CommandLine::programRejectsBeforeWindow() {
@@ -318,9 +318,9 @@ void tst_CommandLine::programRejectsBeforeWindow() {
     const ToolRun run = runProgram(arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.startsWith(message), qPrintable(run.report()));
-    QVERIFY2(run.err.contains(u"--help"_qs), qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"--help"_s), qPrintable(run.err));
     // Windows' text streams end each line in CR LF; the lines are the same.
-    const QStringList lines = QString(run.err).replace(u"\r\n"_qs, u"\n"_qs).split(u'\n');
+    const QStringList lines = QString(run.err).replace(u"\r\n"_s, u"\n"_s).split(u'\n');
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(1), Hint);
     QCOMPARE(lines.at(2), QString());
@@ -329,36 +329,36 @@ void tst_CommandLine::programRejectsBeforeWindow() {
 }
 
 void tst_CommandLine::programHelpAndVersion() {
-    const ToolRun help = runProgram({u"--help"_qs});
+    const ToolRun help = runProgram({u"--help"_s});
     QCOMPARE(help.exitCode, 0);
     for (const QString &word :
-         {u"--driver <name>"_qs, u"simulated"_qs, u"libftdi"_qs, u"d2xx"_qs, u"--modules <N>"_qs,
-          u"--device <N>"_qs, u"--trace"_qs, u"--version"_qs, u"--help-all"_qs})
+         {u"--driver <name>"_s, u"simulated"_s, u"libftdi"_s, u"d2xx"_s, u"--modules <N>"_s,
+          u"--device <N>"_s, u"--trace"_s, u"--version"_s, u"--help-all"_s})
         QVERIFY2(help.out.contains(word), qPrintable(word));
-    QVERIFY2(help.out.startsWith(u"Usage: orvant-panel [options]"_qs), qPrintable(help.out));
-    QVERIFY(!help.out.contains(u"platformtheme"_qs));
+    QVERIFY2(help.out.startsWith(u"Usage: orvant-panel [options]"_s), qPrintable(help.out));
+    QVERIFY(!help.out.contains(u"platformtheme"_s));
     QVERIFY(help.err.isEmpty());
 
-    const ToolRun version = runProgram({u"--version"_qs});
+    const ToolRun version = runProgram({u"--version"_s});
     QCOMPARE(version.exitCode, 0);
-    QCOMPARE(version.out.trimmed(), u"orvant-panel " ORVANT_PANEL_VERSION ""_qs);
+    QCOMPARE(version.out.trimmed(), u"orvant-panel " ORVANT_PANEL_VERSION ""_s);
 }
 
 void tst_CommandLine::programHelpAll() {
     // The whole help, Qt's own options with it, and no window: this runs without a display.
-    const ToolRun help = runProgram({u"--help-all"_qs});
+    const ToolRun help = runProgram({u"--help-all"_s});
     QCOMPARE(help.exitCode, 0);
     QVERIFY2(help.err.isEmpty(), qPrintable(help.report()));
-    QVERIFY2(help.out.startsWith(u"Usage: orvant-panel [options]"_qs), qPrintable(help.out));
-    const ToolRun shortHelp = runProgram({u"--help"_qs});
+    QVERIFY2(help.out.startsWith(u"Usage: orvant-panel [options]"_s), qPrintable(help.out));
+    const ToolRun shortHelp = runProgram({u"--help"_s});
     // Every option of the short help is in the long one, then Qt's options.
-    const QRegularExpression optionName(u"--[a-z-]+"_qs);
+    const QRegularExpression optionName(u"--[a-z-]+"_s);
     for (const QRegularExpressionMatch &match : optionName.globalMatch(shortHelp.out))
         QVERIFY2(help.out.contains(match.captured()), qPrintable(match.captured()));
     for (const QString &word :
-         {u"--platform <name[:options]>"_qs, u"--platformpluginpath <path>"_qs,
-          u"--platformtheme <theme>"_qs, u"--style <style>"_qs, u"--display <display>"_qs,
-          u"--qwindowgeometry <geometry>"_qs, u"--reverse"_qs, u"--sync"_qs})
+         {u"--platform <name[:options]>"_s, u"--platformpluginpath <path>"_s,
+          u"--platformtheme <theme>"_s, u"--style <style>"_s, u"--display <display>"_s,
+          u"--qwindowgeometry <geometry>"_s, u"--reverse"_s, u"--sync"_s})
         QVERIFY2(help.out.contains(word), qPrintable(word));
 }
 
@@ -376,14 +376,14 @@ void tst_CommandLine::traceReportsEachOperation() {
     const QStringList lines = stderrLinesOf([&] {
         click(form.but_search);
         click(form.but_open);
-        chooseFromList(form.CB_Baud, u"9600"_qs);
+        chooseFromList(form.CB_Baud, u"9600"_s);
         click(form.BUT_discon);
     });
-    QCOMPARE(lines, QStringList({u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_qs,
-                                 u"FT_Open(device=0) -> 0, handle=0x1"_qs,
-                                 u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0"_qs,
-                                 u"FT_Close(handle=0x1) -> 0"_qs}));
-    QCOMPARE(form.PAN_Baud->caption(), u"9600"_qs);
+    QCOMPARE(lines, QStringList({u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s,
+                                 u"FT_Open(device=0) -> 0, handle=0x1"_s,
+                                 u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0"_s,
+                                 u"FT_Close(handle=0x1) -> 0"_s}));
+    QCOMPARE(form.PAN_Baud->caption(), u"9600"_s);
     QCOMPARE(selection.simulated->calls().size(), std::size_t(4));
 }
 
@@ -399,7 +399,7 @@ void tst_CommandLine::simulatedModules() {
     TFRM_Main form(selection.driver());
     showWindow(form);
     QVERIFY(stderrLinesOf([&] { click(form.but_search); }).isEmpty());
-    QCOMPARE(form.ED_count->text(), u"3"_qs);
+    QCOMPARE(form.ED_count->text(), u"3"_s);
 }
 
 void tst_CommandLine::deviceChoosesModule_data() {
@@ -408,25 +408,25 @@ void tst_CommandLine::deviceChoosesModule_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QStringList>("modules");
 
-    const QString open = u"geöffnet"_qs;
-    const QString closed = u"geschlossen"_qs;
+    const QString open = u"geöffnet"_s;
+    const QString closed = u"geschlossen"_s;
     QTest::newRow("first by default")
-        << QStringList{u"--modules=2"_qs} << u"FT_Open(device=0) -> 0, handle=0x1"_qs << open
+        << QStringList{u"--modules=2"_s} << u"FT_Open(device=0) -> 0, handle=0x1"_s << open
         << QStringList{open, closed};
-    QTest::newRow("second") << QStringList{u"--modules"_qs, u"2"_qs, u"--device"_qs, u"1"_qs}
-                            << u"FT_Open(device=1) -> 0, handle=0x1"_qs << open
+    QTest::newRow("second") << QStringList{u"--modules"_s, u"2"_s, u"--device"_s, u"1"_s}
+                            << u"FT_Open(device=1) -> 0, handle=0x1"_s << open
                             << QStringList{closed, open};
     QTest::newRow("third of three")
-        << QStringList{u"--modules=3"_qs, u"--device=2"_qs}
-        << u"FT_Open(device=2) -> 0, handle=0x1"_qs << open << QStringList{closed, closed, open};
+        << QStringList{u"--modules=3"_s, u"--device=2"_s} << u"FT_Open(device=2) -> 0, handle=0x1"_s
+        << open << QStringList{closed, closed, open};
     QTest::newRow("beyond the list")
-        << QStringList{u"--modules=2"_qs, u"--device=2"_qs} << u"FT_Open(device=2) -> 2"_qs
-        << closed << QStringList{closed, closed};
+        << QStringList{u"--modules=2"_s, u"--device=2"_s} << u"FT_Open(device=2) -> 2"_s << closed
+        << QStringList{closed, closed};
     QTest::newRow("far beyond the list")
-        << QStringList{u"--modules=1"_qs, u"--device=2147483647"_qs}
-        << u"FT_Open(device=2147483647) -> 2"_qs << closed << QStringList{closed};
-    QTest::newRow("no module") << QStringList{u"--modules=0"_qs, u"--device=0"_qs}
-                               << u"FT_Open(device=0) -> 2"_qs << closed << QStringList{};
+        << QStringList{u"--modules=1"_s, u"--device=2147483647"_s}
+        << u"FT_Open(device=2147483647) -> 2"_s << closed << QStringList{closed};
+    QTest::newRow("no module") << QStringList{u"--modules=0"_s, u"--device=0"_s}
+                               << u"FT_Open(device=0) -> 2"_s << closed << QStringList{};
 }
 
 void tst_CommandLine::deviceChoosesModule() {
@@ -436,7 +436,7 @@ void tst_CommandLine::deviceChoosesModule() {
     QFETCH(QString, state);
     QFETCH(QStringList, modules);
     const OpenSeen seen =
-        openWith(QStringList{u"--driver"_qs, u"simulated"_qs, u"--trace"_qs} + arguments);
+        openWith(QStringList{u"--driver"_s, u"simulated"_s, u"--trace"_s} + arguments);
     QCOMPARE(seen.trace, QStringList{trace});
     QCOMPARE(seen.state, state);
     QCOMPARE(seen.moduleStates, modules);

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_Connection : public QObject {
     Q_OBJECT
 
@@ -47,15 +49,15 @@ void tst_Connection::search_data() {
 
     const QString counted =
         QStringLiteral("FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=");
-    QTest::newRow("no module") << 0 << -1 << FT_STATUS(FT_OK) << u"0"_qs << counted + u"0"_qs;
-    QTest::newRow("one") << 1 << -1 << FT_STATUS(FT_OK) << u"1"_qs << counted + u"1"_qs;
-    QTest::newRow("three") << 3 << -1 << FT_STATUS(FT_OK) << u"3"_qs << counted + u"3"_qs;
+    QTest::newRow("no module") << 0 << -1 << FT_STATUS(FT_OK) << u"0"_s << counted + u"0"_s;
+    QTest::newRow("one") << 1 << -1 << FT_STATUS(FT_OK) << u"1"_s << counted + u"1"_s;
+    QTest::newRow("three") << 3 << -1 << FT_STATUS(FT_OK) << u"3"_s << counted + u"3"_s;
     QTest::newRow("one of two unplugged")
-        << 2 << 0 << FT_STATUS(FT_OK) << u"1"_qs << counted + u"1"_qs;
-    QTest::newRow("driver fails") << 2 << -1 << FT_STATUS(FT_IO_ERROR) << u"Fehler"_qs
-                                  << u"FT_ListDevices(arg2=null, flags=0x80000000) -> 4"_qs;
-    QTest::newRow("other failure") << 1 << -1 << FT_STATUS(FT_OTHER_ERROR) << u"Fehler"_qs
-                                   << u"FT_ListDevices(arg2=null, flags=0x80000000) -> 18"_qs;
+        << 2 << 0 << FT_STATUS(FT_OK) << u"1"_s << counted + u"1"_s;
+    QTest::newRow("driver fails") << 2 << -1 << FT_STATUS(FT_IO_ERROR) << u"Fehler"_s
+                                  << u"FT_ListDevices(arg2=null, flags=0x80000000) -> 4"_s;
+    QTest::newRow("other failure") << 1 << -1 << FT_STATUS(FT_OTHER_ERROR) << u"Fehler"_s
+                                   << u"FT_ListDevices(arg2=null, flags=0x80000000) -> 18"_s;
 }
 
 void tst_Connection::search() {
@@ -74,7 +76,7 @@ void tst_Connection::search() {
     QCOMPARE(panel.form->ED_count->text(), shown);
     QCOMPARE(panel.callLines(), QStringList{call});
     // Nothing else in the window moved.
-    QCOMPARE(panel.form->ED_state->text(), u"Zustand"_qs);
+    QCOMPARE(panel.form->ED_state->text(), u"Zustand"_s);
     QVERIFY(!panel.form->CB_Baud->isEnabled());
 }
 
@@ -83,25 +85,25 @@ void tst_Connection::searchOverwritesTypedText() {
     TFRM_Main &f = *panel.form;
     f.ED_count->setFocus();
     f.ED_count->selectAll();
-    QTest::keyClicks(f.ED_count, u"abc"_qs);
+    QTest::keyClicks(f.ED_count, u"abc"_s);
     QTest::keyClick(f.ED_count, Qt::Key_Return);
-    QCOMPARE(f.ED_count->text(), u"abc"_qs);
+    QCOMPARE(f.ED_count->text(), u"abc"_s);
     QVERIFY(panel.driver.calls().empty());
     click(f.but_search);
-    QCOMPARE(f.ED_count->text(), u"2"_qs);
+    QCOMPARE(f.ED_count->text(), u"2"_s);
     click(f.but_search);
-    QCOMPARE(f.ED_count->text(), u"2"_qs);
+    QCOMPARE(f.ED_count->text(), u"2"_s);
 }
 
 void tst_Connection::openWithoutSearch() {
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
     click(f.but_open);
-    QCOMPARE(f.ED_state->text(), u"geöffnet"_qs);
+    QCOMPARE(f.ED_state->text(), u"geöffnet"_s);
     QVERIFY(f.CB_Baud->isEnabled());
     QVERIFY(f.LAB_Baud->isEnabled());
-    QCOMPARE(f.ED_count->text(), u"Anzahl"_qs);
-    QCOMPARE(panel.callLines(), QStringList{u"FT_Open(device=0) -> 0, handle=0x1"_qs});
+    QCOMPARE(f.ED_count->text(), u"Anzahl"_s);
+    QCOMPARE(panel.callLines(), QStringList{u"FT_Open(device=0) -> 0, handle=0x1"_s});
     QVERIFY(panel.driver.module(0).open);
 }
 
@@ -110,9 +112,9 @@ void tst_Connection::openFailure_data() {
     QTest::addColumn<FT_STATUS>("fault");
     QTest::addColumn<QString>("call");
 
-    QTest::newRow("no module") << 0 << FT_STATUS(FT_OK) << u"FT_Open(device=0) -> 2"_qs;
+    QTest::newRow("no module") << 0 << FT_STATUS(FT_OK) << u"FT_Open(device=0) -> 2"_s;
     QTest::newRow("driver fails") << 1 << FT_STATUS(FT_DEVICE_NOT_OPENED)
-                                  << u"FT_Open(device=0) -> 3"_qs;
+                                  << u"FT_Open(device=0) -> 3"_s;
 }
 
 void tst_Connection::openFailure() {
@@ -124,7 +126,7 @@ void tst_Connection::openFailure() {
     if (fault != FT_OK)
         panel.driver.injectFault(DriverFunction::Open, fault);
     click(panel.form->but_open);
-    QCOMPARE(panel.form->ED_state->text(), u"geschlossen"_qs);
+    QCOMPARE(panel.form->ED_state->text(), u"geschlossen"_s);
     QVERIFY(!panel.form->CB_Baud->isEnabled());
     QVERIFY(!panel.form->LAB_Baud->isEnabled());
     QCOMPARE(panel.callLines(), QStringList{call});
@@ -137,14 +139,14 @@ void tst_Connection::failedOpenAfterGoodOne() {
     TFRM_Main &f = *panel.form;
     click(f.but_open);
     click(f.but_open);
-    QCOMPARE(f.ED_state->text(), u"geschlossen"_qs);
+    QCOMPARE(f.ED_state->text(), u"geschlossen"_s);
     QVERIFY(f.CB_Baud->isEnabled());
     QVERIFY(f.LAB_Baud->isEnabled());
-    chooseFromList(f.CB_Baud, u"9600"_qs);
-    QCOMPARE(f.PAN_Baud->caption(), u"9600"_qs);
+    chooseFromList(f.CB_Baud, u"9600"_s);
+    QCOMPARE(f.PAN_Baud->caption(), u"9600"_s);
     QCOMPARE(panel.callLines(),
-             QStringList({u"FT_Open(device=0) -> 0, handle=0x1"_qs, u"FT_Open(device=0) -> 3"_qs,
-                          u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0"_qs}));
+             QStringList({u"FT_Open(device=0) -> 0, handle=0x1"_s, u"FT_Open(device=0) -> 3"_s,
+                          u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0"_s}));
 }
 
 void tst_Connection::reopenAfterDisconnect() {
@@ -153,20 +155,20 @@ void tst_Connection::reopenAfterDisconnect() {
     click(f.but_open);
     click(f.BUT_discon);
     click(f.but_open);
-    chooseFromList(f.CB_Baud, u"300"_qs);
+    chooseFromList(f.CB_Baud, u"300"_s);
     QCOMPARE(panel.callLines(),
-             QStringList({u"FT_Open(device=0) -> 0, handle=0x1"_qs, u"FT_Close(handle=0x1) -> 0"_qs,
-                          u"FT_Open(device=0) -> 0, handle=0x2"_qs,
-                          u"FT_SetBaudRate(handle=0x2, baud=300) -> 0"_qs}));
-    QCOMPARE(f.ED_state->text(), u"geöffnet"_qs);
+             QStringList({u"FT_Open(device=0) -> 0, handle=0x1"_s, u"FT_Close(handle=0x1) -> 0"_s,
+                          u"FT_Open(device=0) -> 0, handle=0x2"_s,
+                          u"FT_SetBaudRate(handle=0x2, baud=300) -> 0"_s}));
+    QCOMPARE(f.ED_state->text(), u"geöffnet"_s);
     QCOMPARE(panel.driver.module(0).baudRate, 300u);
 }
 
 void tst_Connection::baudRate_data() {
     QTest::addColumn<QString>("entry");
-    QTest::newRow("lowest") << u"300"_qs;
-    QTest::newRow("9600") << u"9600"_qs;
-    QTest::newRow("highest") << u"115200"_qs;
+    QTest::newRow("lowest") << u"300"_s;
+    QTest::newRow("9600") << u"9600"_s;
+    QTest::newRow("highest") << u"115200"_s;
 }
 
 void tst_Connection::baudRate() {
@@ -187,14 +189,14 @@ void tst_Connection::refusedRate() {
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
     click(f.but_open);
-    chooseFromList(f.CB_Baud, u"19200"_qs);
+    chooseFromList(f.CB_Baud, u"19200"_s);
     panel.driver.injectFault(DriverFunction::SetBaudRate, FT_INVALID_BAUD_RATE);
-    chooseFromList(f.CB_Baud, u"57600"_qs);
-    QCOMPARE(f.PAN_Baud->caption(), u"Fehler"_qs);
+    chooseFromList(f.CB_Baud, u"57600"_s);
+    QCOMPARE(f.PAN_Baud->caption(), u"Fehler"_s);
     QCOMPARE(panel.driver.module(0).baudRate, 19200u);
     // The next accepted rate replaces the failure text.
-    chooseFromList(f.CB_Baud, u"57600"_qs);
-    QCOMPARE(f.PAN_Baud->caption(), u"57600"_qs);
+    chooseFromList(f.CB_Baud, u"57600"_s);
+    QCOMPARE(f.PAN_Baud->caption(), u"57600"_s);
 }
 
 void tst_Connection::everyRateOfTheList() {
@@ -210,15 +212,15 @@ void tst_Connection::everyRateOfTheList() {
         expected.append(QStringLiteral("FT_SetBaudRate(handle=0x1, baud=%1) -> 0")
                             .arg(f.CB_Baud->itemText(row)));
     QCOMPARE(panel.callLines(), expected);
-    QCOMPARE(f.PAN_Baud->caption(), u"115200"_qs);
+    QCOMPARE(f.PAN_Baud->caption(), u"115200"_s);
 }
 
 void tst_Connection::typedRateStartsNothing_data() {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("an entry of the list") << u"9600"_qs;
-    QTest::newRow("the start of one") << u"96"_qs;
-    QTest::newRow("no rate") << u"12345"_qs;
-    QTest::newRow("no number") << u"schnell"_qs;
+    QTest::newRow("an entry of the list") << u"9600"_s;
+    QTest::newRow("the start of one") << u"96"_s;
+    QTest::newRow("no rate") << u"12345"_s;
+    QTest::newRow("no number") << u"schnell"_s;
 }
 
 void tst_Connection::typedRateStartsNothing() {
@@ -246,17 +248,17 @@ void tst_Connection::arrowKeysChooseFromList() {
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
     click(f.but_open);
-    chooseFromList(f.CB_Baud, u"2400"_qs);
+    chooseFromList(f.CB_Baud, u"2400"_s);
     panel.driver.clearCalls();
     f.CB_Baud->setFocus();
     QTest::keyClick(f.CB_Baud, Qt::Key_Down);
-    QCOMPARE(f.PAN_Baud->caption(), u"4800"_qs);
+    QCOMPARE(f.PAN_Baud->caption(), u"4800"_s);
     QTest::keyClick(f.CB_Baud, Qt::Key_Up);
     QTest::keyClick(f.CB_Baud, Qt::Key_Up);
-    QCOMPARE(f.PAN_Baud->caption(), u"1200"_qs);
-    QCOMPARE(panel.callLines(), QStringList({u"FT_SetBaudRate(handle=0x1, baud=4800) -> 0"_qs,
-                                             u"FT_SetBaudRate(handle=0x1, baud=2400) -> 0"_qs,
-                                             u"FT_SetBaudRate(handle=0x1, baud=1200) -> 0"_qs}));
+    QCOMPARE(f.PAN_Baud->caption(), u"1200"_s);
+    QCOMPARE(panel.callLines(), QStringList({u"FT_SetBaudRate(handle=0x1, baud=4800) -> 0"_s,
+                                             u"FT_SetBaudRate(handle=0x1, baud=2400) -> 0"_s,
+                                             u"FT_SetBaudRate(handle=0x1, baud=1200) -> 0"_s}));
 }
 
 void tst_Connection::disabledBoxStartsNothing() {
@@ -268,8 +270,8 @@ void tst_Connection::disabledBoxStartsNothing() {
     QTest::mouseClick(f.CB_Baud, Qt::LeftButton, {}, QPoint(f.CB_Baud->width() - 6, 10));
     QVERIFY(!f.CB_Baud->view()->isVisible());
     QTest::keyClick(f.CB_Baud, Qt::Key_Down);
-    QCOMPARE(f.CB_Baud->currentText(), u"CB_Baud"_qs);
-    QCOMPARE(panel.callLines(), QStringList{u"FT_Open(device=0) -> 2"_qs});
+    QCOMPARE(f.CB_Baud->currentText(), u"CB_Baud"_s);
+    QCOMPARE(panel.callLines(), QStringList{u"FT_Open(device=0) -> 2"_s});
 }
 
 void tst_Connection::disconnectLeavesWindowAsItWas() {
@@ -277,31 +279,31 @@ void tst_Connection::disconnectLeavesWindowAsItWas() {
     TFRM_Main &f = *panel.form;
     click(f.but_search);
     click(f.but_open);
-    chooseFromList(f.CB_Baud, u"4800"_qs);
+    chooseFromList(f.CB_Baud, u"4800"_s);
     panel.driver.clearCalls();
     click(f.BUT_discon);
-    QCOMPARE(panel.callLines(), QStringList{u"FT_Close(handle=0x1) -> 0"_qs});
+    QCOMPARE(panel.callLines(), QStringList{u"FT_Close(handle=0x1) -> 0"_s});
     QVERIFY(!panel.driver.module(0).open);
-    QCOMPARE(f.ED_count->text(), u"1"_qs);
-    QCOMPARE(f.ED_state->text(), u"geöffnet"_qs);
-    QCOMPARE(f.PAN_Baud->caption(), u"4800"_qs);
+    QCOMPARE(f.ED_count->text(), u"1"_s);
+    QCOMPARE(f.ED_state->text(), u"geöffnet"_s);
+    QCOMPARE(f.PAN_Baud->caption(), u"4800"_s);
     QVERIFY(f.CB_Baud->isEnabled());
     QVERIFY(f.LAB_Baud->isEnabled());
     // Closing again reaches the driver with the same handle, which it no longer knows.
     click(f.BUT_discon);
-    QCOMPARE(panel.callLines().constLast(), u"FT_Close(handle=0x1) -> 1"_qs);
+    QCOMPARE(panel.callLines().constLast(), u"FT_Close(handle=0x1) -> 1"_s);
     // A rate chosen now goes to the closed handle and fails.
-    chooseFromList(f.CB_Baud, u"9600"_qs);
-    QCOMPARE(f.PAN_Baud->caption(), u"Fehler"_qs);
-    QCOMPARE(panel.callLines().constLast(), u"FT_SetBaudRate(handle=0x1, baud=9600) -> 1"_qs);
+    chooseFromList(f.CB_Baud, u"9600"_s);
+    QCOMPARE(f.PAN_Baud->caption(), u"Fehler"_s);
+    QCOMPARE(panel.callLines().constLast(), u"FT_SetBaudRate(handle=0x1, baud=9600) -> 1"_s);
 }
 
 void tst_Connection::operationsWithoutOpenModule() {
     // Before any open the handle is null; the driver refuses it and the window says so.
     PanelFixture panel;
     click(panel.form->BUT_discon);
-    QCOMPARE(panel.callLines(), QStringList{u"FT_Close(handle=null) -> 1"_qs});
-    QCOMPARE(panel.form->ED_state->text(), u"Zustand"_qs);
+    QCOMPARE(panel.callLines(), QStringList{u"FT_Close(handle=null) -> 1"_s});
+    QCOMPARE(panel.form->ED_state->text(), u"Zustand"_s);
 }
 
 QTEST_MAIN(tst_Connection)

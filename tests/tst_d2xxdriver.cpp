@@ -16,6 +16,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 FT_HANDLE bogusHandle() {
@@ -141,8 +143,8 @@ void tst_D2xxDriver::unusableLibrary_data() {
     QTest::addColumn<QString>("library");
     QTest::addColumn<QString>("message");
     QTest::newRow("missing library")
-        << u"/nonexistent/libftd2xx-missing.so"_qs
-        << uR"(^orvant-panel: the D2XX library '/nonexistent/libftd2xx-missing\.so' could not be loaded \(.+\); no module can be reached\.$)"_qs;
+        << u"/nonexistent/libftd2xx-missing.so"_s
+        << uR"(^orvant-panel: the D2XX library '/nonexistent/libftd2xx-missing\.so' could not be loaded \(.+\); no module can be reached\.$)"_s;
     QTest::newRow("missing function")
         << FakeLibraryWithoutWrite
         << QStringLiteral("^orvant-panel: the D2XX library '%1' lacks FT_Write; no module can "
@@ -158,7 +160,7 @@ void tst_D2xxDriver::unusableLibrary() {
     *state = FakeD2xxState{};
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(message));
-    QTest::failOnWarning(QRegularExpression(u".*"_qs));
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
     D2xxDriver driver(library);
     QVERIFY(!driver.isLoaded());
 
@@ -184,10 +186,10 @@ void tst_D2xxDriver::windowOnTheLibrary() {
     TFRM_Main form(driver);
     showWindow(form);
     click(form.but_search);
-    QCOMPARE(form.ED_count->text(), u"1"_qs);
+    QCOMPARE(form.ED_count->text(), u"1"_s);
     click(form.but_open);
-    QCOMPARE(form.ED_state->text(), u"geöffnet"_qs);
-    chooseFromList(form.CB_Baud, u"19200"_qs);
+    QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
+    chooseFromList(form.CB_Baud, u"19200"_s);
     QCOMPARE(m_state->calls[m_state->callCount - 1].value, 19200u);
     click(form.BUT_discon);
     QCOMPARE(m_state->openHandles, 0);
@@ -198,14 +200,14 @@ void tst_D2xxDriver::windowOnTheLibrary() {
 }
 
 void tst_D2xxDriver::windowWithoutTheLibrary() {
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not be loaded"_qs));
-    D2xxDriver driver(u"/nonexistent/libftd2xx-missing.so"_qs);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not be loaded"_s));
+    D2xxDriver driver(u"/nonexistent/libftd2xx-missing.so"_s);
     TFRM_Main form(driver);
     showWindow(form);
     click(form.but_search);
-    QCOMPARE(form.ED_count->text(), u"Fehler"_qs);
+    QCOMPARE(form.ED_count->text(), u"Fehler"_s);
     click(form.but_open);
-    QCOMPARE(form.ED_state->text(), u"geschlossen"_qs);
+    QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
 }
 
 QTEST_MAIN(tst_D2xxDriver)

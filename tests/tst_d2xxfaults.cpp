@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void setStatus(FakeD2xxState &state, FakeD2xxFunction function, std::uint32_t status) {
@@ -89,8 +91,8 @@ void tst_D2xxFaults::unusableLibrary_data() {
     QTest::addColumn<QString>("library");
     QTest::addColumn<QString>("message");
     QTest::newRow("library missing")
-        << u"/nonexistent/libftd2xx-missing.so"_qs << u"could not be loaded"_qs;
-    QTest::newRow("FT_Write missing") << FakeLibraryWithoutWrite << u"lacks FT_Write"_qs;
+        << u"/nonexistent/libftd2xx-missing.so"_s << u"could not be loaded"_s;
+    QTest::newRow("FT_Write missing") << FakeLibraryWithoutWrite << u"lacks FT_Write"_s;
 }
 
 void tst_D2xxFaults::unusableLibrary() {
@@ -110,7 +112,7 @@ void tst_D2xxFaults::unusableLibrary() {
           PanelOperation::AllHigh, PanelOperation::AllLow, PanelOperation::SetOutputs,
           PanelOperation::Close})
         performRepeatably(f, operation);
-    QCOMPARE(reports(f), u"Fehler | geschlossen |  | Fehler!"_qs);
+    QCOMPARE(reports(f), u"Fehler | geschlossen |  | Fehler!"_s);
     QVERIFY(!f.CB_Baud->isEnabled());
     QTest::mouseClick(f.CB_Baud, Qt::LeftButton, {}, QPoint(f.CB_Baud->width() - 6, 10));
     QVERIFY(!f.CB_Baud->view()->isVisible());
@@ -131,7 +133,7 @@ void tst_D2xxFaults::everyCallFailing() {
     D2xxPanel panel(FakeLibrary);
     TFRM_Main &f = panel.form;
     perform(f, PanelOperation::Open);
-    QCOMPARE(f.ED_state->text(), u"geöffnet"_qs);
+    QCOMPARE(f.ED_state->text(), u"geöffnet"_s);
     prepareLines(f);
     m_state->callCount = 0;
     for (int function = 0; function < FakeD2xxState::FunctionCount; ++function)
@@ -142,7 +144,7 @@ void tst_D2xxFaults::everyCallFailing() {
           PanelOperation::AllHigh, PanelOperation::AllLow, PanelOperation::SetOutputs,
           PanelOperation::Close, PanelOperation::Open})
         performRepeatably(f, operation);
-    QCOMPARE(reports(f), u"Fehler | geschlossen | Fehler | Fehler!"_qs);
+    QCOMPARE(reports(f), u"Fehler | geschlossen | Fehler | Fehler!"_s);
     using F = FakeD2xxFunction;
     QCOMPARE(functionsCalled(*m_state),
              QList<F>({F::ListDevices, F::SetBaudRate, F::SetBitMode, F::Write, F::Write, F::Write,
@@ -169,7 +171,7 @@ void tst_D2xxFaults::modulePulledOut() {
         perform(f, PanelOperation::Open);
     prepareLines(f);
     if (operation == PanelOperation::Open)
-        QCOMPARE(reports(f), u"Anzahl | Zustand |  | Konfiguration programmieren"_qs);
+        QCOMPARE(reports(f), u"Anzahl | Zustand |  | Konfiguration programmieren"_s);
     performRepeatably(f, operation);
     QCOMPARE(reports(f), before);
     pullModule(*m_state);
@@ -188,7 +190,7 @@ void tst_D2xxFaults::openCloseCycles() {
     const auto cycle = [&](int index) {
         m_state->callCount = 0;
         click(f.but_open);
-        const bool opened = f.ED_state->text() == u"geöffnet"_qs && m_state->openHandles == 1;
+        const bool opened = f.ED_state->text() == u"geöffnet"_s && m_state->openHandles == 1;
         click(f.BUT_discon);
         if (!opened || m_state->openHandles != 0 || m_state->callCount != 2)
             return QStringLiteral("cycle %1: window shows %2, %3 handles open, %4 calls")

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Package names of a Depends field, without versions or alternatives.
@@ -39,13 +41,13 @@ QString readText(const QString &path) {
 // The text of the stand-alone paragraph "License: <name>" of a machine-readable copyright
 // file, unfolded: the leading space of each line dropped, a line of " ." made empty.
 QString licenseText(const QString &copyright, const QString &name) {
-    for (const QString &paragraph : copyright.split(u"\n\n"_qs)) {
+    for (const QString &paragraph : copyright.split(u"\n\n"_s)) {
         QStringList lines = paragraph.trimmed().split(u'\n');
-        if (lines.constFirst() != u"License: "_qs + name)
+        if (lines.constFirst() != u"License: "_s + name)
             continue;
         lines.removeFirst();
         for (QString &line : lines)
-            line = line == u" ."_qs ? QString() : line.mid(1);
+            line = line == u" ."_s ? QString() : line.mid(1);
         return lines.join(u'\n').trimmed();
     }
     return {};
@@ -55,7 +57,7 @@ QString licenseText(const QString &copyright, const QString &name) {
 QStringList lintianFindings(const ToolRun &run) {
     QStringList findings;
     for (const QString &line : (run.out + u'\n' + run.err).split(u'\n')) {
-        if (line.startsWith(u"E: "_qs) || line.startsWith(u"W: "_qs))
+        if (line.startsWith(u"E: "_s) || line.startsWith(u"W: "_s))
             findings.append(line);
     }
     return findings;
@@ -82,7 +84,7 @@ private Q_SLOTS:
 
 private:
     QString field(const QString &name) const;
-    QString unpacked(const QString &path) const { return m_output.filePath(u"root/"_qs + path); }
+    QString unpacked(const QString &path) const { return m_output.filePath(u"root/"_s + path); }
     QString lintian() const;
 
     QTemporaryDir m_output;
@@ -92,9 +94,9 @@ private:
 };
 
 void tst_DebianPackage::initTestCase() {
-    m_dpkgDeb = findTool(u"dpkg-deb"_qs);
+    m_dpkgDeb = findTool(u"dpkg-deb"_s);
     const QString cpack = qEnvironmentVariable("ORVANT_CPACK_COMMAND");
-    if (m_dpkgDeb.isEmpty() || findTool(u"dpkg-shlibdeps"_qs).isEmpty())
+    if (m_dpkgDeb.isEmpty() || findTool(u"dpkg-shlibdeps"_s).isEmpty())
         QSKIP("dpkg-deb or dpkg-shlibdeps is not installed (Debian packages dpkg, dpkg-dev)");
     if (cpack.isEmpty() || !QFileInfo(cpack).isExecutable())
         QSKIP("cpack is not there");
@@ -102,35 +104,35 @@ void tst_DebianPackage::initTestCase() {
 
     const QString build = qEnvironmentVariable("ORVANT_BUILD_DIR");
     const ToolRun run = runTool(cpack,
-                                {u"--config"_qs, build + u"/CPackConfig.cmake"_qs, u"-G"_qs,
-                                 u"DEB"_qs, u"-B"_qs, m_output.path()},
+                                {u"--config"_s, build + u"/CPackConfig.cmake"_s, u"-G"_s, u"DEB"_s,
+                                 u"-B"_s, m_output.path()},
                                 300000);
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
-    const QStringList debs = QDir(m_output.path()).entryList({u"*.deb"_qs}, QDir::Files);
+    const QStringList debs = QDir(m_output.path()).entryList({u"*.deb"_s}, QDir::Files);
     QVERIFY2(debs.size() == 1, qPrintable(debs.join(u' ') + u'\n' + run.report()));
     m_package = m_output.filePath(debs.first());
 
-    const ToolRun listing = runTool(m_dpkgDeb, {u"-c"_qs, m_package});
+    const ToolRun listing = runTool(m_dpkgDeb, {u"-c"_s, m_package});
     QVERIFY2(listing.exitCode == 0, qPrintable(listing.report()));
     m_contents = listing.out;
-    const ToolRun unpack = runTool(m_dpkgDeb, {u"-x"_qs, m_package, m_output.filePath(u"root"_qs)});
+    const ToolRun unpack = runTool(m_dpkgDeb, {u"-x"_s, m_package, m_output.filePath(u"root"_s)});
     QVERIFY2(unpack.exitCode == 0, qPrintable(unpack.report()));
 }
 
 QString tst_DebianPackage::field(const QString &name) const {
-    return runTool(m_dpkgDeb, {u"-f"_qs, m_package, name}).out.trimmed();
+    return runTool(m_dpkgDeb, {u"-f"_s, m_package, name}).out.trimmed();
 }
 
 void tst_DebianPackage::controlFields_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("package") << u"Package"_qs << u"^orvant-panel$"_qs;
-    QTest::newRow("version") << u"Version"_qs << u"^\\d+\\.\\d+\\.\\d+"_qs;
-    QTest::newRow("architecture") << u"Architecture"_qs << u"^[a-z0-9]+$"_qs;
-    QTest::newRow("maintainer") << u"Maintainer"_qs << u"^\\S.* <[^ >]+@[^ >]+>$"_qs;
-    QTest::newRow("section") << u"Section"_qs << u"^electronics$"_qs;
+    QTest::newRow("package") << u"Package"_s << u"^orvant-panel$"_s;
+    QTest::newRow("version") << u"Version"_s << u"^\\d+\\.\\d+\\.\\d+"_s;
+    QTest::newRow("architecture") << u"Architecture"_s << u"^[a-z0-9]+$"_s;
+    QTest::newRow("maintainer") << u"Maintainer"_s << u"^\\S.* <[^ >]+@[^ >]+>$"_s;
+    QTest::newRow("section") << u"Section"_s << u"^electronics$"_s;
     QTest::newRow("description")
-        << u"Description"_qs << u"^test panel for ORVANT USB I/O modules(\\n [^ \\n][^\\n]*)+$"_qs;
+        << u"Description"_s << u"^test panel for ORVANT USB I/O modules(\\n [^ \\n][^\\n]*)+$"_s;
 }
 
 void tst_DebianPackage::controlFields() {
@@ -138,51 +140,50 @@ void tst_DebianPackage::controlFields() {
     QFETCH(QString, pattern);
     const QString value = field(name);
     const QRegularExpression expected(pattern, QRegularExpression::DotMatchesEverythingOption);
-    QVERIFY2(expected.match(value).hasMatch(), qPrintable(name + u": "_qs + value));
+    QVERIFY2(expected.match(value).hasMatch(), qPrintable(name + u": "_s + value));
 }
 
 void tst_DebianPackage::dependencies_data() {
     QTest::addColumn<QString>("package");
     QTest::addColumn<QString>("libraryInBinary");
     // Found by dpkg-shlibdeps from what the program links.
-    QTest::newRow("Qt Widgets") << u"libqt6widgets6"_qs << u"libQt6Widgets.so"_qs;
-    QTest::newRow("Qt Gui") << u"libqt6gui6"_qs << u"libQt6Gui.so"_qs;
-    QTest::newRow("Qt Core") << u"libqt6core6"_qs << u"libQt6Core.so"_qs;
-    QTest::newRow("C++ library") << u"libstdc++6"_qs << u"libstdc++.so"_qs;
-    QTest::newRow("C library") << u"libc6"_qs << u"libc.so"_qs;
+    QTest::newRow("Qt Widgets") << u"libqt6widgets6"_s << u"libQt6Widgets.so"_s;
+    QTest::newRow("Qt Gui") << u"libqt6gui6"_s << u"libQt6Gui.so"_s;
+    QTest::newRow("Qt Core") << u"libqt6core6"_s << u"libQt6Core.so"_s;
+    QTest::newRow("C++ library") << u"libstdc++6"_s << u"libstdc++.so"_s;
+    QTest::newRow("C library") << u"libc6"_s << u"libc.so"_s;
     // Only in a build whose libftdi backend is linked.
-    QTest::newRow("libftdi") << u"libftdi1-2"_qs << u"libftdi1.so"_qs;
-    QTest::newRow("libusb") << u"libusb-1.0-0"_qs << u"libusb-1.0.so"_qs;
+    QTest::newRow("libftdi") << u"libftdi1-2"_s << u"libftdi1.so"_s;
+    QTest::newRow("libusb") << u"libusb-1.0-0"_s << u"libusb-1.0.so"_s;
     // Named by hand: the window's font falls back to Liberation Sans, and the platform
     // plugins that show the window are only recommended by Qt's packages.
-    QTest::newRow("font") << u"fonts-liberation2"_qs << QString();
-    QTest::newRow("platform plugins") << u"qt6-qpa-plugins"_qs << QString();
+    QTest::newRow("font") << u"fonts-liberation2"_s << QString();
+    QTest::newRow("platform plugins") << u"qt6-qpa-plugins"_s << QString();
 }
 
 void tst_DebianPackage::dependencies() {
     QFETCH(QString, package);
     QFETCH(QString, libraryInBinary);
     if (!libraryInBinary.isEmpty()) {
-        const ToolRun ldd =
-            runTool(u"ldd"_qs, {qEnvironmentVariable("ORVANT_PANEL_BINARY")}, 30000);
+        const ToolRun ldd = runTool(u"ldd"_s, {qEnvironmentVariable("ORVANT_PANEL_BINARY")}, 30000);
         QVERIFY2(ldd.exitCode == 0, qPrintable(ldd.report()));
         if (!ldd.out.contains(libraryInBinary))
-            QSKIP(qPrintable(u"the program does not link "_qs + libraryInBinary));
+            QSKIP(qPrintable(u"the program does not link "_s + libraryInBinary));
     }
-    const QString depends = field(u"Depends"_qs);
+    const QString depends = field(u"Depends"_s);
     QVERIFY2(packageNames(depends).contains(package), qPrintable(depends));
 }
 
 void tst_DebianPackage::contents_data() {
     QTest::addColumn<QString>("path");
     for (const InstalledFile &file : installedFileTable())
-        QTest::newRow(file.role) << u"./usr/"_qs + file.path;
+        QTest::newRow(file.role) << u"./usr/"_s + file.path;
 }
 
 void tst_DebianPackage::contents() {
     QFETCH(QString, path);
     // dpkg-deb -c lists one file a line, its path last.
-    const QRegularExpression line(u"\\s"_qs + QRegularExpression::escape(path) + u"$"_qs,
+    const QRegularExpression line(u"\\s"_s + QRegularExpression::escape(path) + u"$"_s,
                                   QRegularExpression::MultilineOption);
     QVERIFY2(line.match(m_contents).hasMatch(), qPrintable(m_contents));
 }
@@ -191,50 +192,48 @@ void tst_DebianPackage::nothingElseInPackage() {
     // Everything below /usr, as the install step put it there; nothing outside it.
     QStringList expected;
     for (const QString &path : installedPaths())
-        expected.append(u"usr/"_qs + path);
-    QCOMPARE(filesBelow(m_output.filePath(u"root"_qs)), expected);
+        expected.append(u"usr/"_s + path);
+    QCOMPARE(filesBelow(m_output.filePath(u"root"_s)), expected);
 }
 
 void tst_DebianPackage::copyrightNamesLicence() {
     // The machine-readable format, with the holders and the licence of LICENSE word for word.
-    const QString copyright = readText(unpacked(u"usr/share/doc/orvant-panel/copyright"_qs));
-    QVERIFY2(
-        copyright.startsWith(
-            u"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"_qs),
-        qPrintable(copyright));
-    const QString license = readText(qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/LICENSE"_qs);
-    const QRegularExpression holdersLine(u"^Copyright \\(c\\) (.+)$"_qs,
+    const QString copyright = readText(unpacked(u"usr/share/doc/orvant-panel/copyright"_s));
+    QVERIFY2(copyright.startsWith(
+                 u"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"_s),
+             qPrintable(copyright));
+    const QString license = readText(qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/LICENSE"_s);
+    const QRegularExpression holdersLine(u"^Copyright \\(c\\) (.+)$"_s,
                                          QRegularExpression::MultilineOption);
     const QString holders = holdersLine.match(license).captured(1);
     QVERIFY2(!holders.isEmpty(), qPrintable(license));
-    QVERIFY2(copyright.contains(u"\nFiles: *\nCopyright: "_qs + holders + u"\nLicense: MIT\n"_qs),
+    QVERIFY2(copyright.contains(u"\nFiles: *\nCopyright: "_s + holders + u"\nLicense: MIT\n"_s),
              qPrintable(copyright));
-    const qsizetype permission = license.indexOf(u"Permission is hereby granted"_qs);
+    const qsizetype permission = license.indexOf(u"Permission is hereby granted"_s);
     QVERIFY2(permission > 0, qPrintable(license));
-    QCOMPARE(licenseText(copyright, u"MIT"_qs), license.mid(permission).trimmed());
+    QCOMPARE(licenseText(copyright, u"MIT"_s), license.mid(permission).trimmed());
 }
 
 void tst_DebianPackage::changelogHasThisRelease() {
-    const QString gzip = findTool(u"gzip"_qs);
+    const QString gzip = findTool(u"gzip"_s);
     QVERIFY2(!gzip.isEmpty(), "gzip is not installed");
     const ToolRun run =
-        runTool(gzip, {u"-dc"_qs, unpacked(u"usr/share/doc/orvant-panel/changelog.gz"_qs)});
+        runTool(gzip, {u"-dc"_s, unpacked(u"usr/share/doc/orvant-panel/changelog.gz"_s)});
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
     // The newest entry comes first: "orvant-panel (<version>) <distribution>; urgency=<u>".
     const QString first = run.out.section(u'\n', 0, 0);
-    QCOMPARE(first.section(u' ', 0, 0), u"orvant-panel"_qs);
-    QCOMPARE(first.section(u' ', 1, 1), u'(' + field(u"Version"_qs) + u')');
+    QCOMPARE(first.section(u' ', 0, 0), u"orvant-panel"_s);
+    QCOMPARE(first.section(u' ', 1, 1), u'(' + field(u"Version"_s) + u')');
 }
 
 QString tst_DebianPackage::lintian() const {
-    return findTool(u"lintian"_qs);
+    return findTool(u"lintian"_s);
 }
 
 void tst_DebianPackage::lintianAccepts() {
     if (lintian().isEmpty())
         QSKIP("lintian is not installed (Debian package lintian)");
-    const ToolRun run =
-        runTool(lintian(), {u"--fail-on"_qs, u"error,warning"_qs, m_package}, 300000);
+    const ToolRun run = runTool(lintian(), {u"--fail-on"_s, u"error,warning"_s, m_package}, 300000);
     QVERIFY2(lintianFindings(run).isEmpty() && run.exitCode == 0, qPrintable(run.report()));
 }
 
@@ -242,15 +241,15 @@ void tst_DebianPackage::lintianCatchesMissingCopyright() {
     // Proves the check above can fail: the same package without its copyright file is refused.
     if (lintian().isEmpty())
         QSKIP("lintian is not installed (Debian package lintian)");
-    const QString tree = m_output.filePath(u"broken"_qs);
-    QVERIFY(runTool(m_dpkgDeb, {u"-R"_qs, m_package, tree}).exitCode == 0);
-    QVERIFY(QFile::remove(tree + u"/usr/share/doc/orvant-panel/copyright"_qs));
-    const QString broken = m_output.filePath(u"broken.deb"_qs);
-    const ToolRun build = runTool(m_dpkgDeb, {u"--root-owner-group"_qs, u"-b"_qs, tree, broken});
+    const QString tree = m_output.filePath(u"broken"_s);
+    QVERIFY(runTool(m_dpkgDeb, {u"-R"_s, m_package, tree}).exitCode == 0);
+    QVERIFY(QFile::remove(tree + u"/usr/share/doc/orvant-panel/copyright"_s));
+    const QString broken = m_output.filePath(u"broken.deb"_s);
+    const ToolRun build = runTool(m_dpkgDeb, {u"--root-owner-group"_s, u"-b"_s, tree, broken});
     QVERIFY2(build.exitCode == 0, qPrintable(build.report()));
-    const ToolRun run = runTool(lintian(), {u"--fail-on"_qs, u"error,warning"_qs, broken}, 300000);
+    const ToolRun run = runTool(lintian(), {u"--fail-on"_s, u"error,warning"_s, broken}, 300000);
     QVERIFY2(run.exitCode != 0, qPrintable(run.report()));
-    QVERIFY2(lintianFindings(run).filter(u"no-copyright-file"_qs).size() == 1,
+    QVERIFY2(lintianFindings(run).filter(u"no-copyright-file"_s).size() == 1,
              qPrintable(run.report()));
 }
 

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_DesktopEntry : public QObject {
     Q_OBJECT
 
@@ -21,14 +23,14 @@ private:
 };
 
 void tst_DesktopEntry::initTestCase() {
-    m_validator = findTool(u"desktop-file-validate"_qs);
+    m_validator = findTool(u"desktop-file-validate"_s);
     if (m_validator.isEmpty())
         QSKIP("desktop-file-validate is not installed (Debian package desktop-file-utils)");
 }
 
 void tst_DesktopEntry::validates() {
     const QString entry =
-        qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/packaging/com.tavril.OrvantPanel.desktop"_qs;
+        qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/packaging/com.tavril.OrvantPanel.desktop"_s;
     QVERIFY2(QFileInfo::exists(entry), qPrintable(entry));
     const ToolRun run = runTool(m_validator, {entry});
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
@@ -40,7 +42,7 @@ void tst_DesktopEntry::validatorCatchesBrokenEntry() {
     // Proves the check above can fail: an entry without a name is refused.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString broken = folder.filePath(u"com.tavril.OrvantPanel.desktop"_qs);
+    const QString broken = folder.filePath(u"com.tavril.OrvantPanel.desktop"_s);
     QFile file(broken);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Desktop Entry]\nType=Application\nExec=orvant-panel\n");

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What the tests read from the AppStream metadata.
@@ -50,10 +52,10 @@ Metainfo readMetainfo(const QString &path) {
         else if (name == u"image")
             info.screenshots.append(xml.readElementText());
         else if (name == u"release")
-            info.releases.append(xml.attributes().value(u"version"_qs).toString());
+            info.releases.append(xml.attributes().value(u"version"_s).toString());
     }
     if (xml.hasError())
-        info.id = u"<"_qs + xml.errorString() + u">"_qs;
+        info.id = u"<"_s + xml.errorString() + u">"_s;
     return info;
 }
 
@@ -87,9 +89,9 @@ private:
 
 void tst_InstallTree::initTestCase() {
     QVERIFY(m_prefix.isValid());
-    const ToolRun run = runTool(qEnvironmentVariable("ORVANT_CMAKE_COMMAND"),
-                                {u"--install"_qs, qEnvironmentVariable("ORVANT_BUILD_DIR"),
-                                 u"--prefix"_qs, m_prefix.path()});
+    const ToolRun run = runTool(
+        qEnvironmentVariable("ORVANT_CMAKE_COMMAND"),
+        {u"--install"_s, qEnvironmentVariable("ORVANT_BUILD_DIR"), u"--prefix"_s, m_prefix.path()});
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
 }
 
@@ -123,7 +125,7 @@ void tst_InstallTree::pngIcons_data() {
 void tst_InstallTree::pngIcons() {
     // The hicolor theme finds an icon by the folder named after its size.
     QFETCH(int, size);
-    const QString path = installed(u"share/icons/hicolor/%1x%1/apps/orvant-panel.png"_qs.arg(size));
+    const QString path = installed(u"share/icons/hicolor/%1x%1/apps/orvant-panel.png"_s.arg(size));
     const QImage icon(path);
     QVERIFY2(!icon.isNull(), qPrintable(path));
     QCOMPARE(icon.size(), QSize(size, size));
@@ -131,15 +133,15 @@ void tst_InstallTree::pngIcons() {
 
 void tst_InstallTree::windowIconIsInstalled() {
     // The desktop shows the same 32-pixel picture as the window's own icon.
-    QFile resource(u":/orvant-panel/orvant-panel-32.png"_qs);
-    QFile file(installed(u"share/icons/hicolor/32x32/apps/orvant-panel.png"_qs));
+    QFile resource(u":/orvant-panel/orvant-panel-32.png"_s);
+    QFile file(installed(u"share/icons/hicolor/32x32/apps/orvant-panel.png"_s));
     QVERIFY(resource.open(QIODevice::ReadOnly));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(resource.readAll() == file.readAll());
 }
 
 void tst_InstallTree::scalableIcon() {
-    QFile file(installed(u"share/icons/hicolor/scalable/apps/orvant-panel.svg"_qs));
+    QFile file(installed(u"share/icons/hicolor/scalable/apps/orvant-panel.svg"_s));
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QByteArray svg = file.readAll();
     QVERIFY(svg.contains("<svg"));
@@ -148,31 +150,31 @@ void tst_InstallTree::scalableIcon() {
 
 void tst_InstallTree::desktopEntryMatchesProgram() {
     setApplicationIdentity();
-    const QString path = installed(u"share/applications/com.tavril.OrvantPanel.desktop"_qs);
+    const QString path = installed(u"share/applications/com.tavril.OrvantPanel.desktop"_s);
     const QMap<QString, QString> entry = readDesktopEntry(path);
     QVERIFY2(!entry.isEmpty(), qPrintable(path));
-    QCOMPARE(entry.value(u"Type"_qs), u"Application"_qs);
-    QCOMPARE(entry.value(u"Terminal"_qs), u"false"_qs);
+    QCOMPARE(entry.value(u"Type"_s), u"Application"_s);
+    QCOMPARE(entry.value(u"Terminal"_s), u"false"_s);
     // Started by name from the PATH, as the installed program is.
-    QCOMPARE(entry.value(u"Exec"_qs), u"orvant-panel"_qs);
-    QVERIFY(QFileInfo(installed(u"bin/"_qs + entry.value(u"Exec"_qs))).isExecutable());
-    QCOMPARE(entry.value(u"Icon"_qs), u"orvant-panel"_qs);
-    const QStringList categories = entry.value(u"Categories"_qs).split(u';', Qt::SkipEmptyParts);
-    QVERIFY(categories.contains(u"Development"_qs));
-    QVERIFY(categories.contains(u"Electronics"_qs));
-    QVERIFY(!entry.value(u"Name"_qs).isEmpty());
-    QVERIFY(!entry.value(u"Comment"_qs).isEmpty());
+    QCOMPARE(entry.value(u"Exec"_s), u"orvant-panel"_s);
+    QVERIFY(QFileInfo(installed(u"bin/"_s + entry.value(u"Exec"_s))).isExecutable());
+    QCOMPARE(entry.value(u"Icon"_s), u"orvant-panel"_s);
+    const QStringList categories = entry.value(u"Categories"_s).split(u';', Qt::SkipEmptyParts);
+    QVERIFY(categories.contains(u"Development"_s));
+    QVERIFY(categories.contains(u"Electronics"_s));
+    QVERIFY(!entry.value(u"Name"_s).isEmpty());
+    QVERIFY(!entry.value(u"Comment"_s).isEmpty());
     // Desktops tie the program's windows to the entry: on Wayland by the desktop file name,
     // on X11 by the class of WM_CLASS, which Qt takes from the application name.
     QCOMPARE(QFileInfo(path).completeBaseName(), QGuiApplication::desktopFileName());
-    QCOMPARE(entry.value(u"StartupWMClass"_qs), QCoreApplication::applicationName());
+    QCOMPARE(entry.value(u"StartupWMClass"_s), QCoreApplication::applicationName());
 }
 
 void tst_InstallTree::udevRule() {
     const QString source =
-        qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/packaging/udev/60-orvant-panel.rules"_qs;
+        qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/packaging/udev/60-orvant-panel.rules"_s;
     // udev reads rules from lib/udev/rules.d below the prefix /usr.
-    const QString rule = installed(u"lib/udev/rules.d/60-orvant-panel.rules"_qs);
+    const QString rule = installed(u"lib/udev/rules.d/60-orvant-panel.rules"_s);
     QVERIFY2(QFileInfo(rule).isFile(), qPrintable(rule));
     QFile installedRule(rule);
     QFile sourceRule(source);
@@ -181,45 +183,44 @@ void tst_InstallTree::udevRule() {
 }
 
 QString tst_InstallTree::metainfoPath() const {
-    return installed(u"share/metainfo/com.tavril.OrvantPanel.metainfo.xml"_qs);
+    return installed(u"share/metainfo/com.tavril.OrvantPanel.metainfo.xml"_s);
 }
 
 void tst_InstallTree::metainfoValidates_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("target");
-    QTest::newRow("the file") << u"validate"_qs << metainfoPath();
+    QTest::newRow("the file") << u"validate"_s << metainfoPath();
     // Against the tree it is installed in: the desktop entry it names must be there.
-    QTest::newRow("the tree") << u"validate-tree"_qs << m_prefix.path();
+    QTest::newRow("the tree") << u"validate-tree"_s << m_prefix.path();
 }
 
 void tst_InstallTree::metainfoValidates() {
     QFETCH(QString, command);
     QFETCH(QString, target);
-    const QString validator = findTool(u"appstreamcli"_qs);
+    const QString validator = findTool(u"appstreamcli"_s);
     if (validator.isEmpty())
         QSKIP("appstreamcli is not installed (Debian package appstream)");
-    const ToolRun run = runTool(validator, {command, u"--no-net"_qs, target});
+    const ToolRun run = runTool(validator, {command, u"--no-net"_s, target});
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
     // Infos and warnings count as faults too (pedantic hints do not).
-    static const QRegularExpression finding(u"^\\s*[EWI]: "_qs,
-                                            QRegularExpression::MultilineOption);
+    static const QRegularExpression finding(u"^\\s*[EWI]: "_s, QRegularExpression::MultilineOption);
     QVERIFY2(!finding.match(run.out + run.err).hasMatch(), qPrintable(run.report()));
 }
 
 void tst_InstallTree::metainfoValidatorCatchesMissingDesktopEntry() {
     // Proves the check above can fail: metadata whose desktop entry has another name is refused.
-    const QString validator = findTool(u"appstreamcli"_qs);
+    const QString validator = findTool(u"appstreamcli"_s);
     if (validator.isEmpty())
         QSKIP("appstreamcli is not installed (Debian package appstream)");
     QTemporaryDir tree;
     QVERIFY(tree.isValid());
-    QVERIFY(QDir(tree.path()).mkpath(u"share/metainfo"_qs));
-    QVERIFY(QDir(tree.path()).mkpath(u"share/applications"_qs));
+    QVERIFY(QDir(tree.path()).mkpath(u"share/metainfo"_s));
+    QVERIFY(QDir(tree.path()).mkpath(u"share/applications"_s));
     QVERIFY(QFile::copy(metainfoPath(),
-                        tree.filePath(u"share/metainfo/com.tavril.OrvantPanel.metainfo.xml"_qs)));
-    QVERIFY(QFile::copy(installed(u"share/applications/com.tavril.OrvantPanel.desktop"_qs),
-                        tree.filePath(u"share/applications/orvant-panel.desktop"_qs)));
-    const ToolRun run = runTool(validator, {u"validate-tree"_qs, u"--no-net"_qs, tree.path()});
+                        tree.filePath(u"share/metainfo/com.tavril.OrvantPanel.metainfo.xml"_s)));
+    QVERIFY(QFile::copy(installed(u"share/applications/com.tavril.OrvantPanel.desktop"_s),
+                        tree.filePath(u"share/applications/orvant-panel.desktop"_s)));
+    const ToolRun run = runTool(validator, {u"validate-tree"_s, u"--no-net"_s, tree.path()});
     QVERIFY2(run.exitCode != 0, qPrintable(run.report()));
 }
 
@@ -228,20 +229,20 @@ void tst_InstallTree::metainfoMatchesProgram() {
     const Metainfo info = readMetainfo(metainfoPath());
     // Software centres find the program's windows and its menu entry by this id.
     QCOMPARE(info.id, QGuiApplication::desktopFileName());
-    QCOMPARE(info.launchable, info.id + u".desktop"_qs);
-    QVERIFY(QFileInfo(installed(u"share/applications/"_qs + info.launchable)).isFile());
-    QVERIFY(QFileInfo(installed(u"bin/"_qs + info.binary)).isExecutable());
+    QCOMPARE(info.launchable, info.id + u".desktop"_s);
+    QVERIFY(QFileInfo(installed(u"share/applications/"_s + info.launchable)).isFile());
+    QVERIFY(QFileInfo(installed(u"bin/"_s + info.binary)).isExecutable());
     // The newest release comes first, and it is this one.
     QVERIFY(!info.releases.isEmpty());
     QCOMPARE(info.releases.constFirst(), QCoreApplication::applicationVersion());
     // The pictures of docs/, as they are published.
     QCOMPARE(info.screenshots.size(), 2);
-    const QString docs = qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/docs/"_qs;
+    const QString docs = qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/docs/"_s;
     for (const QString &url : info.screenshots) {
-        QVERIFY2(url.startsWith(u"https://"_qs), qPrintable(url));
+        QVERIFY2(url.startsWith(u"https://"_s), qPrintable(url));
         QVERIFY2(QFileInfo::exists(docs + url.section(u'/', -1)), qPrintable(url));
     }
-    QVERIFY(info.screenshots.constFirst().endsWith(u"/panel.png"_qs));
+    QVERIFY(info.screenshots.constFirst().endsWith(u"/panel.png"_s));
 }
 
 QTEST_MAIN(tst_InstallTree)

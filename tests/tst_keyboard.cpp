@@ -12,11 +12,14 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Gives the control the focus as the tab key does, in the active window.
 void focus(TFRM_Main &form, QWidget *control) {
-    QApplication::setActiveWindow(&form);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     control->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), control);
 }
@@ -24,8 +27,8 @@ void focus(TFRM_Main &form, QWidget *control) {
 // Every direction "E" (output) and the output D0 chosen, so that each button makes one call
 // that tells it apart from the others.
 void chooseLines(TFRM_Main &form) {
-    chooseDirections(form, u"EEEEEEEE"_qs);
-    chooseOutputs(form, u"00000001"_qs);
+    chooseDirections(form, u"EEEEEEEE"_s);
+    chooseOutputs(form, u"00000001"_s);
 }
 
 } // namespace
@@ -116,7 +119,7 @@ void tst_Keyboard::heldReturnPressesOnce() {
     send(QEvent::KeyPress, true);
     send(QEvent::KeyRelease, false);
     QCOMPARE(panel.callLines(),
-             QStringList{u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_qs});
+             QStringList{u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s});
 }
 
 void tst_Keyboard::returnElsewhereStartsNothing_data() {
@@ -153,18 +156,18 @@ void tst_Keyboard::returnElsewhereStartsNothing() {
     focus(form, target);
     if (edit) {
         edit->selectAll();
-        QTest::keyClicks(QApplication::focusWidget(), u"9600"_qs);
+        QTest::keyClicks(QApplication::focusWidget(), u"9600"_s);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
 
     QVERIFY(panel.driver.calls().empty());
     if (edit)
-        QCOMPARE(edit->text(), u"9600"_qs);
-    QCOMPARE(form.ED_state->text(), control == u"ED_state" ? u"9600"_qs : u"geöffnet"_qs);
+        QCOMPARE(edit->text(), u"9600"_s);
+    QCOMPARE(form.ED_state->text(), control == u"ED_state" ? u"9600"_s : u"geöffnet"_s);
     QCOMPARE(form.PAN_Baud->caption(), QString());
     QCOMPARE(form.RG_D7->itemIndex(), -1);
     QCOMPARE(form.RG2_D0->itemIndex(), -1);
-    QCOMPARE(form.BUT_BitMode->text(), u"Konfiguration programmieren"_qs);
+    QCOMPARE(form.BUT_BitMode->text(), u"Konfiguration programmieren"_s);
 }
 
 QTEST_MAIN(tst_Keyboard)

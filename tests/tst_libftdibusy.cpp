@@ -18,13 +18,15 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr std::uint8_t SioReset = 0x00;
 
 const QRegularExpression HeldLine(u"^orvant-panel: the FTDI module on USB bus 001, device 002 "
                                   "is in use: another program holds it or its serial port; "
-                                  "close that program and press \"öffnen\" again\\.$"_qs);
+                                  "close that program and press \"öffnen\" again\\.$"_s);
 
 FT_HANDLE bogusHandle() {
     return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
@@ -108,9 +110,9 @@ void tst_LibftdiBusy::cleanup() {
 void tst_LibftdiBusy::heldModule_data() {
     QTest::addColumn<QString>("holder");
     QTest::addColumn<bool>("claimed");
-    QTest::newRow("another panel") << u"another panel"_qs << true;
-    QTest::newRow("a libusb program") << u"a libusb program"_qs << true;
-    QTest::newRow("the serial driver") << u"the serial driver"_qs << false;
+    QTest::newRow("another panel") << u"another panel"_s << true;
+    QTest::newRow("a libusb program") << u"a libusb program"_s << true;
+    QTest::newRow("the serial driver") << u"the serial driver"_s << false;
 }
 
 void tst_LibftdiBusy::heldModule() {
@@ -119,9 +121,9 @@ void tst_LibftdiBusy::heldModule() {
     LibftdiDriver otherPanel;
     FT_HANDLE otherHandle = nullptr;
     LibusbProgram program;
-    if (holder == u"another panel"_qs)
+    if (holder == u"another panel"_s)
         QCOMPARE(otherPanel.FT_Open(0, &otherHandle), FT_STATUS(FT_OK));
-    else if (holder == u"a libusb program"_qs)
+    else if (holder == u"a libusb program"_s)
         QVERIFY(program.take());
     else
         m_device->keepSerialDriver();
@@ -131,7 +133,7 @@ void tst_LibftdiBusy::heldModule() {
     QCOMPARE(m_device->isClaimed(), claimed);
 
     QTest::ignoreMessage(QtWarningMsg, HeldLine);
-    QTest::failOnWarning(QRegularExpression(u".*"_qs));
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
     LibftdiDriver driver;
     FT_HANDLE handle = bogusHandle();
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
@@ -140,7 +142,7 @@ void tst_LibftdiBusy::heldModule() {
     // The open asked once for the interface and, refused, touched nothing: no request to
     // attach the serial driver to an interface another program holds.
     QCOMPARE(m_device->driverRequests().mid(requestsBefore.size()),
-             QStringList{u"disconnect-claim 0"_qs});
+             QStringList{u"disconnect-claim 0"_s});
     QCOMPARE(m_device->driverEvents(), eventsBefore);
     QCOMPARE(m_device->boundDriver(), boundBefore);
     QCOMPARE(m_device->isClaimed(), claimed);
@@ -154,18 +156,18 @@ void tst_LibftdiBusy::heldModule() {
     } else {
         program.letGo();
     }
-    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
     QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
-    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
 }
 
 void tst_LibftdiBusy::failedOpenGivesBackOnlyWhatItTook_data() {
     QTest::addColumn<bool>("serialDriverBound");
     QTest::addColumn<QStringList>("requests");
     QTest::newRow("serial driver bound")
-        << true << QStringList{u"disconnect-claim 0"_qs, u"connect 0"_qs};
-    QTest::newRow("no driver bound") << false << QStringList{u"disconnect-claim 0"_qs};
+        << true << QStringList{u"disconnect-claim 0"_s, u"connect 0"_s};
+    QTest::newRow("no driver bound") << false << QStringList{u"disconnect-claim 0"_s};
 }
 
 void tst_LibftdiBusy::failedOpenGivesBackOnlyWhatItTook() {
@@ -175,7 +177,7 @@ void tst_LibftdiBusy::failedOpenGivesBackOnlyWhatItTook() {
     if (!serialDriverBound)
         QVERIFY(LibusbProgram::detachSerialDriver());
     const QStringList requestsBefore = m_device->driverRequests();
-    QTest::failOnWarning(QRegularExpression(u".*"_qs));
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
     m_device->stallNextRequest(SioReset);
     LibftdiDriver driver;
     FT_HANDLE handle = bogusHandle();
@@ -190,23 +192,23 @@ void tst_LibftdiBusy::secondWindowIsToldWhy() {
     TFRM_Main first(firstDriver);
     showWindow(first);
     click(first.but_open);
-    QCOMPARE(first.ED_state->text(), u"geöffnet"_qs);
+    QCOMPARE(first.ED_state->text(), u"geöffnet"_s);
 
     LibftdiDriver secondDriver;
     TFRM_Main second(secondDriver);
     showWindow(second);
     QTest::ignoreMessage(QtWarningMsg, HeldLine);
     // The line is the only one of the panel's own (the offscreen platform adds its own).
-    QTest::failOnWarning(QRegularExpression(u"^orvant-panel:"_qs));
+    QTest::failOnWarning(QRegularExpression(u"^orvant-panel:"_s));
     click(second.but_open);
-    QCOMPARE(second.ED_state->text(), u"geschlossen"_qs);
+    QCOMPARE(second.ED_state->text(), u"geschlossen"_s);
     QVERIFY(!second.CB_Baud->isEnabled());
 
-    chooseFromList(first.CB_Baud, u"9600"_qs);
-    QCOMPARE(first.PAN_Baud->caption(), u"9600"_qs);
-    QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_qs});
+    chooseFromList(first.CB_Baud, u"9600"_s);
+    QCOMPARE(first.PAN_Baud->caption(), u"9600"_s);
+    QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_s});
     click(first.BUT_discon);
-    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
 }
 
 QTEST_MAIN(tst_LibftdiBusy)

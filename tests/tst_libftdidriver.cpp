@@ -23,6 +23,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using Transfer = EmulatedFt232r::Transfer;
 
 namespace {
@@ -134,8 +136,8 @@ void tst_LibftdiDriver::openTakesTheChannelFromTheKernel() {
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
     QVERIFY(handle);
     QVERIFY(m_device->isClaimed());
-    QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_qs});
-    QCOMPARE(m_device->driverRequests(), QStringList{u"disconnect-claim 0"_qs});
+    QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_s});
+    QCOMPARE(m_device->driverRequests(), QStringList{u"disconnect-claim 0"_s});
     // libftdi resets the chip and sets its power-on rate of 9600 baud.
     QCOMPARE(lines(m_device->transfers()),
              lines({control(SioReset, 0x0000, 1), control(SioSetBaudRate, 0x4138, 0)}));
@@ -143,9 +145,9 @@ void tst_LibftdiDriver::openTakesTheChannelFromTheKernel() {
     QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
     QVERIFY(!m_device->isClaimed());
     QCOMPARE(m_device->driverEvents(),
-             (QStringList{u"detached ftdi_sio"_qs, u"attached ftdi_sio"_qs}));
-    QCOMPARE(m_device->driverRequests(), (QStringList{u"disconnect-claim 0"_qs, u"connect 0"_qs}));
-    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+             (QStringList{u"detached ftdi_sio"_s, u"attached ftdi_sio"_s}));
+    QCOMPARE(m_device->driverRequests(), (QStringList{u"disconnect-claim 0"_s, u"connect 0"_s}));
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
     // Closed means closed: the same module opens again.
     QVERIFY(open(driver));
 }
@@ -166,7 +168,7 @@ void tst_LibftdiDriver::secondOpenFails() {
     // The first handle is untouched by either.
     QCOMPARE(driver.FT_SetBaudRate(first, 9600), FT_STATUS(FT_OK));
     QCOMPARE(driver.FT_Close(first), FT_STATUS(FT_OK));
-    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
 }
 
 void tst_LibftdiDriver::baudDivisor_data() {
@@ -182,7 +184,7 @@ void tst_LibftdiDriver::baudDivisor_data() {
     for (const Rate &rate :
          {Rate{9600, 0x4138}, Rate{300, 0x2710}, Rate{19200, 0x809C}, Rate{115200, 0x001A}}) {
         for (const QString &order :
-             {u"rate only"_qs, u"rate then mode"_qs, u"mode then rate"_qs, u"mode off again"_qs}) {
+             {u"rate only"_s, u"rate then mode"_s, u"mode then rate"_s, u"mode off again"_s}) {
             QTest::addRow("%u, %s", rate.rate, qPrintable(order))
                 << rate.rate << order << rate.value;
         }
@@ -197,12 +199,12 @@ void tst_LibftdiDriver::baudDivisor() {
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
 
-    if (order == u"rate only"_qs) {
+    if (order == u"rate only"_s) {
         QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
-    } else if (order == u"rate then mode"_qs) {
+    } else if (order == u"rate then mode"_s) {
         QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
         QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
-    } else if (order == u"mode then rate"_qs) {
+    } else if (order == u"mode then rate"_s) {
         QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
         QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
     } else {
@@ -297,9 +299,9 @@ void tst_LibftdiDriver::writeIsOneBulkTransfer() {
 
 void tst_LibftdiDriver::stalledRequest_data() {
     QTest::addColumn<QString>("call");
-    QTest::newRow("baud rate") << u"baud rate"_qs;
-    QTest::newRow("bit mode") << u"bit mode"_qs;
-    QTest::newRow("write") << u"write"_qs;
+    QTest::newRow("baud rate") << u"baud rate"_s;
+    QTest::newRow("bit mode") << u"bit mode"_s;
+    QTest::newRow("write") << u"write"_s;
 }
 
 void tst_LibftdiDriver::stalledRequest() {
@@ -310,21 +312,21 @@ void tst_LibftdiDriver::stalledRequest() {
     std::uint8_t byte = 0x0F;
     std::uint32_t written = 77;
     const auto makeCall = [&] {
-        if (call == u"baud rate"_qs)
+        if (call == u"baud rate"_s)
             return driver.FT_SetBaudRate(handle, 9600);
-        if (call == u"bit mode"_qs)
+        if (call == u"bit mode"_s)
             return driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG);
         return driver.FT_Write(handle, &byte, 1, &written);
     };
-    if (call == u"baud rate"_qs)
+    if (call == u"baud rate"_s)
         m_device->stallNextRequest(SioSetBaudRate);
-    else if (call == u"bit mode"_qs)
+    else if (call == u"bit mode"_s)
         m_device->stallNextRequest(SioSetBitMode);
     else
         m_device->stallNextBulkOut();
 
     QCOMPARE(makeCall(), FT_STATUS(FT_IO_ERROR));
-    if (call == u"write"_qs)
+    if (call == u"write"_s)
         QCOMPARE(written, 0u);
     // The stall was for one request only; the module goes on working.
     QCOMPARE(makeCall(), FT_STATUS(FT_OK));
@@ -337,8 +339,8 @@ void tst_LibftdiDriver::noPermission() {
         QtWarningMsg,
         QRegularExpression(u"^orvant-panel: no permission to open the FTDI module on USB bus "
                            "001, device 002; install the udev rule 60-orvant-panel\\.rules "
-                           ".*$"_qs));
-    QTest::failOnWarning(QRegularExpression(u".*"_qs));
+                           ".*$"_s));
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
     LibftdiDriver driver;
     FT_HANDLE handle = bogusHandle();
     {
@@ -358,18 +360,18 @@ void tst_LibftdiDriver::windowOnTheModule() {
     TFRM_Main form(driver);
     showWindow(form);
     click(form.but_search);
-    QCOMPARE(form.ED_count->text(), u"1"_qs);
+    QCOMPARE(form.ED_count->text(), u"1"_s);
     click(form.but_open);
-    QCOMPARE(form.ED_state->text(), u"geöffnet"_qs);
-    QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_qs});
+    QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
+    QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_s});
 
     // D0 and D7 outputs, the others inputs; then the rate, after the mode.
-    chooseDirections(form, u"EAAAAAAE"_qs);
+    chooseDirections(form, u"EAAAAAAE"_s);
     m_device->clearLog();
     click(form.BUT_BitMode);
-    QCOMPARE(form.BUT_BitMode->text(), u"Mode gesetzt"_qs);
-    chooseFromList(form.CB_Baud, u"9600"_qs);
-    QCOMPARE(form.PAN_Baud->caption(), u"9600"_qs);
+    QCOMPARE(form.BUT_BitMode->text(), u"Mode gesetzt"_s);
+    chooseFromList(form.CB_Baud, u"9600"_s);
+    QCOMPARE(form.PAN_Baud->caption(), u"9600"_s);
     click(form.BUTT_ALL1);
     Transfer allHigh;
     allHigh.type = Transfer::Type::BulkOut;
@@ -379,7 +381,7 @@ void tst_LibftdiDriver::windowOnTheModule() {
                                                   control(SioSetBaudRate, 0x4138, 0), allHigh}));
 
     click(form.BUT_discon);
-    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
 }
 
 void tst_LibftdiDriver::windowWithoutModule() {
@@ -388,9 +390,9 @@ void tst_LibftdiDriver::windowWithoutModule() {
     TFRM_Main form(driver);
     showWindow(form);
     click(form.but_search);
-    QCOMPARE(form.ED_count->text(), u"0"_qs);
+    QCOMPARE(form.ED_count->text(), u"0"_s);
     click(form.but_open);
-    QCOMPARE(form.ED_state->text(), u"geschlossen"_qs);
+    QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
 }
 
 QTEST_MAIN(tst_LibftdiDriver)

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr std::uint8_t SioSetBaudRate = 0x03;
@@ -28,7 +30,7 @@ struct LibftdiPanel {
     TFRM_Main form{driver};
 };
 
-const QString Opened = u"Anzahl | geöffnet |  | Konfiguration programmieren"_qs;
+const QString Opened = u"Anzahl | geöffnet |  | Konfiguration programmieren"_s;
 
 } // namespace
 
@@ -73,9 +75,9 @@ void tst_LibftdiFaults::failingCall_data() {
     QTest::addColumn<QString>("shown");
     QTest::newRow("rate request stalled")
         << Failure::StallRate << PanelOperation::Rate
-        << u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_qs;
+        << u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_s;
     QTest::newRow("mode request stalled")
-        << Failure::StallMode << PanelOperation::Mode << u"Anzahl | geöffnet |  | Fehler!"_qs;
+        << Failure::StallMode << PanelOperation::Mode << u"Anzahl | geöffnet |  | Fehler!"_s;
     QTest::newRow("all high, transfer stalled")
         << Failure::StallWrite << PanelOperation::AllHigh << Opened;
     QTest::newRow("all low, transfer stalled")
@@ -84,15 +86,15 @@ void tst_LibftdiFaults::failingCall_data() {
         << Failure::StallWrite << PanelOperation::SetOutputs << Opened;
     QTest::newRow("rate on the closed handle")
         << Failure::ClosedHandle << PanelOperation::Rate
-        << u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_qs;
+        << u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_s;
     QTest::newRow("mode on the closed handle")
-        << Failure::ClosedHandle << PanelOperation::Mode << u"Anzahl | geöffnet |  | Fehler!"_qs;
+        << Failure::ClosedHandle << PanelOperation::Mode << u"Anzahl | geöffnet |  | Fehler!"_s;
     QTest::newRow("write on the closed handle")
         << Failure::ClosedHandle << PanelOperation::AllHigh << Opened;
     QTest::newRow("close of the closed handle")
         << Failure::ClosedHandle << PanelOperation::Close << Opened;
     QTest::newRow("open while open") << Failure::AlreadyOpen << PanelOperation::Open
-                                     << u"Anzahl | geschlossen |  | Konfiguration programmieren"_qs;
+                                     << u"Anzahl | geschlossen |  | Konfiguration programmieren"_s;
 }
 
 void tst_LibftdiFaults::failingCall() {
@@ -132,7 +134,7 @@ void tst_LibftdiFaults::failingCall() {
             perform(f, PanelOperation::Open);
         if (operation != PanelOperation::Open && operation != PanelOperation::Close) {
             performRepeatably(f, operation);
-            QVERIFY(!reports(f).contains(u"Fehler"_qs));
+            QVERIFY(!reports(f).contains(u"Fehler"_s));
         }
     }
     // The window's handle was never closed; the backend gives the channel back when it goes.
@@ -178,7 +180,7 @@ void tst_LibftdiFaults::openCloseCycles() {
     TFRM_Main &f = panel.form;
     const auto cycle = [&](int index) {
         click(f.but_open);
-        const bool opened = f.ED_state->text() == u"geöffnet"_qs && liveFtdiContexts() == 1;
+        const bool opened = f.ED_state->text() == u"geöffnet"_s && liveFtdiContexts() == 1;
         click(f.BUT_discon);
         m_device->clearLog();
         if (!opened || liveFtdiContexts() != 0 || liveLibusbContexts() != 0 ||

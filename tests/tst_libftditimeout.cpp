@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using Transfer = EmulatedFt232r::Transfer;
 
 namespace {
@@ -84,9 +86,9 @@ void tst_LibftdiTimeout::deadModuleFailsTheCall_data() {
     QTest::addColumn<QString>("call");
     // The control request left unanswered, or -1 for the bulk write.
     QTest::addColumn<int>("request");
-    QTest::newRow("baud rate (control request)") << u"baud rate"_qs << int(SioSetBaudRate);
-    QTest::newRow("bit mode (control request)") << u"bit mode"_qs << int(SioSetBitMode);
-    QTest::newRow("write (bulk transfer)") << u"write"_qs << -1;
+    QTest::newRow("baud rate (control request)") << u"baud rate"_s << int(SioSetBaudRate);
+    QTest::newRow("bit mode (control request)") << u"bit mode"_s << int(SioSetBitMode);
+    QTest::newRow("write (bulk transfer)") << u"write"_s << -1;
 }
 
 void tst_LibftdiTimeout::deadModuleFailsTheCall() {
@@ -98,9 +100,9 @@ void tst_LibftdiTimeout::deadModuleFailsTheCall() {
     std::uint8_t byte = 0x0F;
     std::uint32_t written = 77;
     const auto makeCall = [&] {
-        if (call == u"baud rate"_qs)
+        if (call == u"baud rate"_s)
             return driver.FT_SetBaudRate(handle, 9600);
-        if (call == u"bit mode"_qs)
+        if (call == u"bit mode"_s)
             return driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG);
         return driver.FT_Write(handle, &byte, 1, &written);
     };
@@ -117,7 +119,7 @@ void tst_LibftdiTimeout::deadModuleFailsTheCall() {
     // It failed because the module did not answer in time, not for some other reason.
     QVERIFY2(elapsed >= LibftdiDriver::UsbTimeoutMs / 2, qPrintable(QString::number(elapsed)));
     verifyLastTransferCancelled();
-    if (call == u"write"_qs)
+    if (call == u"write"_s)
         QCOMPARE(written, 0u);
 
     // The module answers again, and the same handle works at once.
@@ -127,10 +129,10 @@ void tst_LibftdiTimeout::deadModuleFailsTheCall() {
     QVERIFY2(next < LibftdiDriver::UsbTimeoutMs / 2, qPrintable(QString::number(next)));
     QCOMPARE(m_device->transfers().size(), 1);
     QCOMPARE(m_device->transfers().first().status, 0);
-    if (call == u"write"_qs)
+    if (call == u"write"_s)
         QCOMPARE(written, 1u);
     QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
-    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
 }
 
 void tst_LibftdiTimeout::deadModuleFailsTheOpen() {
@@ -147,15 +149,15 @@ void tst_LibftdiTimeout::deadModuleFailsTheOpen() {
     verifyLastTransferCancelled();
     // The open had taken the channel from the serial driver, so it asks for it to be given
     // back.
-    QCOMPARE(m_device->driverRequests(), (QStringList{u"disconnect-claim 0"_qs, u"connect 0"_qs}));
+    QCOMPARE(m_device->driverRequests(), (QStringList{u"disconnect-claim 0"_s, u"connect 0"_s}));
 }
 
 void tst_LibftdiTimeout::windowShowsTheFailure_data() {
     QTest::addColumn<PanelOperation>("operation");
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("success");
-    QTest::newRow("baud rate") << PanelOperation::Rate << u"Fehler"_qs << u"9600"_qs;
-    QTest::newRow("line directions") << PanelOperation::Mode << u"Fehler!"_qs << u"Mode gesetzt"_qs;
+    QTest::newRow("baud rate") << PanelOperation::Rate << u"Fehler"_s << u"9600"_s;
+    QTest::newRow("line directions") << PanelOperation::Mode << u"Fehler!"_s << u"Mode gesetzt"_s;
 }
 
 void tst_LibftdiTimeout::windowShowsTheFailure() {
@@ -166,8 +168,8 @@ void tst_LibftdiTimeout::windowShowsTheFailure() {
     TFRM_Main form(driver);
     showWindow(form);
     click(form.but_open);
-    QCOMPARE(form.ED_state->text(), u"geöffnet"_qs);
-    chooseDirections(form, u"EEEEEEEE"_qs);
+    QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
+    chooseDirections(form, u"EEEEEEEE"_s);
     const bool baud = operation == PanelOperation::Rate;
     const auto operate = [&] { perform(form, operation); };
     const auto shown = [&] { return baud ? form.PAN_Baud->caption() : form.BUT_BitMode->text(); };
@@ -184,7 +186,7 @@ void tst_LibftdiTimeout::windowShowsTheFailure() {
     operate();
     QCOMPARE(shown(), success);
     click(form.BUT_discon);
-    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
 }
 
 QTEST_MAIN(tst_LibftdiTimeout)

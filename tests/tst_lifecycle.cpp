@@ -12,6 +12,8 @@
 #include <csignal>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString programPath() {
@@ -38,12 +40,12 @@ std::unique_ptr<QProcess> startProgram(const QStringList &arguments,
 
 QProcessEnvironment offscreen() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     return environment;
 }
 
 QString report(QProcess &process) {
-    return u"exit status %1, code %2\nstderr:\n%3"_qs.arg(int(process.exitStatus()))
+    return u"exit status %1, code %2\nstderr:\n%3"_s.arg(int(process.exitStatus()))
         .arg(process.exitCode())
         .arg(QString::fromLocal8Bit(process.readAllStandardError()));
 }
@@ -66,16 +68,16 @@ private Q_SLOTS:
 void tst_Lifecycle::initTestCase() {
     if (programPath().isEmpty())
         QSKIP("ORVANT_PANEL_BINARY is not set: run through ctest");
-    if (!QFile::exists(u"/proc/self/wchan"_qs))
+    if (!QFile::exists(u"/proc/self/wchan"_s))
         QSKIP("needs Linux's /proc to see when the program is ready");
 }
 
 void tst_Lifecycle::nothingWithoutTheUser_data() {
     QTest::addColumn<QStringList>("arguments");
     // The default driver is the hardware one on a Linux build with libftdi.
-    QTest::newRow("default driver") << QStringList{u"--trace"_qs};
-    QTest::newRow("simulated") << QStringList{u"--trace"_qs, u"--driver"_qs, u"simulated"_qs};
-    QTest::newRow("d2xx") << QStringList{u"--trace"_qs, u"--driver"_qs, u"d2xx"_qs};
+    QTest::newRow("default driver") << QStringList{u"--trace"_s};
+    QTest::newRow("simulated") << QStringList{u"--trace"_s, u"--driver"_s, u"simulated"_s};
+    QTest::newRow("d2xx") << QStringList{u"--trace"_s, u"--driver"_s, u"d2xx"_s};
 }
 
 void tst_Lifecycle::nothingWithoutTheUser() {
@@ -84,10 +86,10 @@ void tst_Lifecycle::nothingWithoutTheUser() {
     QFETCH(QStringList, arguments);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString pictures = folder.filePath(u"pictures"_qs);
+    const QString pictures = folder.filePath(u"pictures"_s);
     QProcessEnvironment environment = offscreen();
-    environment.insert(u"ORVANT_PANEL_SCREENSHOT_DIR"_qs, pictures);
-    environment.insert(u"ORVANT_PANEL_STARTUP_PROBE"_qs, u"1"_qs);
+    environment.insert(u"ORVANT_PANEL_SCREENSHOT_DIR"_s, pictures);
+    environment.insert(u"ORVANT_PANEL_STARTUP_PROBE"_s, u"1"_s);
     const auto program = startProgram(arguments, environment);
     QVERIFY(program->waitForStarted());
 
@@ -103,7 +105,7 @@ void tst_Lifecycle::nothingWithoutTheUser() {
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
     const QString err = QString::fromLocal8Bit(program->readAllStandardError());
-    QVERIFY2(!err.contains(u"FT_"_qs), qPrintable(err));
+    QVERIFY2(!err.contains(u"FT_"_s), qPrintable(err));
     QCOMPARE(program->readAllStandardOutput(), QByteArray());
     QVERIFY(!QFile::exists(pictures));
 }
@@ -117,7 +119,7 @@ void tst_Lifecycle::signalEndsTheProgram_data() {
 
 void tst_Lifecycle::signalEndsTheProgram() {
     QFETCH(int, number);
-    const auto program = startProgram({u"--driver"_qs, u"simulated"_qs}, offscreen());
+    const auto program = startProgram({u"--driver"_s, u"simulated"_s}, offscreen());
     QVERIFY(program->waitForStarted());
     QVERIFY2(ProcessWatch::waitUntilIdle(program->processId()), qPrintable(report(*program)));
     QElapsedTimer clock;
@@ -133,7 +135,7 @@ void tst_Lifecycle::signalEndsTheProgram() {
 void tst_Lifecycle::ignoredSignalStaysIgnored() {
     // As under nohup: a hang-up the program was started to ignore does not end it.
     const auto program =
-        startProgram({u"--driver"_qs, u"simulated"_qs}, offscreen(), {SIGTERM}, {SIGHUP});
+        startProgram({u"--driver"_s, u"simulated"_s}, offscreen(), {SIGTERM}, {SIGHUP});
     QVERIFY(program->waitForStarted());
     QVERIFY2(ProcessWatch::waitUntilIdle(program->processId()), qPrintable(report(*program)));
     QVERIFY(ProcessWatch::catchesSignals(program->processId(), {SIGTERM}));

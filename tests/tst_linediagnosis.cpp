@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What a module reads back for the levels written.
@@ -51,7 +53,7 @@ QStringList verdicts(const Module &module) {
 
 // All lines ok but the ones given, D7 first.
 QStringList okBut(std::initializer_list<std::pair<int, QString>> faulty) {
-    QStringList result(8, u"ok"_qs);
+    QStringList result(8, u"ok"_s);
     for (const auto &[line, verdict] : faulty)
         result[7 - line] = verdict;
     return result;
@@ -81,7 +83,7 @@ void tst_LineDiagnosis::patterns() {
             const bool apart = std::any_of(patterns.begin(), patterns.end(), [&](const auto &p) {
                 return level(p.levels, first) && !level(p.levels, second);
             });
-            QVERIFY2(apart, qPrintable(u"D%1 and D%2"_qs.arg(first).arg(second)));
+            QVERIFY2(apart, qPrintable(u"D%1 and D%2"_s.arg(first).arg(second)));
         }
     }
 }
@@ -93,22 +95,22 @@ void tst_LineDiagnosis::verdict_data() {
     QTest::newRow("healthy") << Module([](std::uint8_t written) { return written; }) << okBut({});
     QTest::newRow("D2 stuck at 1, D5 stuck at 0")
         << Module([](std::uint8_t written) { return withLine(withLine(written, 2, 1), 5, 0); })
-        << okBut({{2, u"stuck at 1"_qs}, {5, u"stuck at 0"_qs}});
+        << okBut({{2, u"stuck at 1"_s}, {5, u"stuck at 0"_s}});
     QTest::newRow("D4 and D6 shorted, 0 wins")
-        << shorted(4, 6, false) << okBut({{4, u"shorted to D6"_qs}, {6, u"shorted to D4"_qs}});
+        << shorted(4, 6, false) << okBut({{4, u"shorted to D6"_s}, {6, u"shorted to D4"_s}});
     QTest::newRow("D0 and D1 shorted, 1 wins")
-        << shorted(0, 1, true) << okBut({{0, u"shorted to D1"_qs}, {1, u"shorted to D0"_qs}});
+        << shorted(0, 1, true) << okBut({{0, u"shorted to D1"_s}, {1, u"shorted to D0"_s}});
     QTest::newRow("D3 follows D2")
         << Module([](std::uint8_t written) { return withLine(written, 3, level(written, 2)); })
-        << okBut({{3, u"shorted to D2"_qs}});
+        << okBut({{3, u"shorted to D2"_s}});
     QTest::newRow("D6 wrong once") << Module([](std::uint8_t written) {
         return written == bit(6) ? std::uint8_t(0) : written;
-    }) << okBut({{6, u"wrong in 1 of 18 patterns"_qs}});
+    }) << okBut({{6, u"wrong in 1 of 18 patterns"_s}});
     QTest::newRow("D5 inverted") << Module([](std::uint8_t written) {
         return std::uint8_t(written ^ bit(5));
-    }) << okBut({{5, u"wrong in 18 of 18 patterns"_qs}});
+    }) << okBut({{5, u"wrong in 18 of 18 patterns"_s}});
     QTest::newRow("all stuck at 1") << Module([](std::uint8_t) { return std::uint8_t(0xFF); })
-                                    << QStringList(8, u"stuck at 1"_qs);
+                                    << QStringList(8, u"stuck at 1"_s);
 }
 
 void tst_LineDiagnosis::verdict() {
@@ -123,11 +125,11 @@ void tst_LineDiagnosis::readBackColumns() {
     for (const LinePattern &pattern : outputPatterns())
         readings.push_back({pattern.levels, module(pattern.levels)});
     const std::array<LineVerdict, 8> lines = diagnoseLines(readings);
-    QCOMPARE(lines[1].readWhenWritten0, u"0"_qs);
-    QCOMPARE(lines[1].readWhenWritten1, u"0 and 1"_qs);
-    QCOMPARE(lines[0].readWhenWritten0, u"0"_qs);
-    QCOMPARE(lines[0].readWhenWritten1, u"1"_qs);
-    QCOMPARE(differingLines({0x06, 0x00}), u"D2 reads 0, D1 reads 0"_qs);
+    QCOMPARE(lines[1].readWhenWritten0, u"0"_s);
+    QCOMPARE(lines[1].readWhenWritten1, u"0 and 1"_s);
+    QCOMPARE(lines[0].readWhenWritten0, u"0"_s);
+    QCOMPARE(lines[0].readWhenWritten1, u"1"_s);
+    QCOMPARE(differingLines({0x06, 0x00}), u"D2 reads 0, D1 reads 0"_s);
     QCOMPARE(differingLines({0x06, 0x06}), QString());
 }
 

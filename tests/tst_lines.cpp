@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString bitModeCall(int mask, FT_STATUS status = FT_OK) {
@@ -22,7 +24,7 @@ QString writeCall(int value, FT_STATUS status = FT_OK) {
     return QStringLiteral("FT_Write(handle=0x1, data=[%1], length=1) -> %2%3")
         .arg(value, 2, 16, QLatin1Char('0'))
         .arg(status)
-        .arg(status == FT_OK ? u", written=1"_qs : QString());
+        .arg(status == FT_OK ? u", written=1"_s : QString());
 }
 
 // Everything the window shows, to prove that an operation changed nothing of it.
@@ -65,10 +67,10 @@ void tst_Lines::directionMask_data() {
     QTest::addColumn<QString>("choices");
     QTest::addColumn<int>("mask");
 
-    QTest::newRow("all outputs") << u"EEEEEEEE"_qs << 0xFF;
-    QTest::newRow("all inputs") << u"AAAAAAAA"_qs << 0x00;
-    QTest::newRow("D7 and D0 outputs") << u"EAAAAAAE"_qs << 0x81;
-    QTest::newRow("low nibble outputs") << u"AAAAEEEE"_qs << 0x0F;
+    QTest::newRow("all outputs") << u"EEEEEEEE"_s << 0xFF;
+    QTest::newRow("all inputs") << u"AAAAAAAA"_s << 0x00;
+    QTest::newRow("D7 and D0 outputs") << u"EAAAAAAE"_s << 0x81;
+    QTest::newRow("low nibble outputs") << u"AAAAEEEE"_s << 0x0F;
     for (int line = 0; line < 8; ++line) {
         QString choices(8, u'A');
         choices[7 - line] = u'E';
@@ -87,7 +89,7 @@ void tst_Lines::directionMask() {
     panel.driver.clearCalls();
     click(f.BUT_BitMode);
     QCOMPARE(panel.callLines(), QStringList{bitModeCall(mask)});
-    QCOMPARE(f.BUT_BitMode->text(), u"Mode gesetzt"_qs);
+    QCOMPARE(f.BUT_BitMode->text(), u"Mode gesetzt"_s);
     const VirtualModule &module = panel.driver.module(0);
     QCOMPARE(module.bitMode, FT_BITMODE_ASYNC_BITBANG);
     QCOMPARE(int(module.directionMask), mask);
@@ -111,7 +113,7 @@ void tst_Lines::missingDirection() {
     TFRM_Main &f = *panel.form;
     if (opened)
         click(f.but_open);
-    QString choices = u"EAEAEAEA"_qs;
+    QString choices = u"EAEAEAEA"_s;
     choices[7 - emptyLine] = u'-';
     chooseDirections(f, choices);
     panel.driver.clearCalls();
@@ -119,18 +121,18 @@ void tst_Lines::missingDirection() {
 
     const MessageBoxSeen seen = closeMessageBoxAfter([&] { click(f.BUT_BitMode); });
     QVERIFY(seen.shown);
-    QCOMPARE(seen.text, u"Ein oder mehrere Werte wurden nicht definiert"_qs);
-    QCOMPARE(seen.title, u"Tavril-ORVANT-Testprogramm"_qs);
-    QCOMPARE(seen.buttons, QStringList{u"OK"_qs});
+    QCOMPARE(seen.text, u"Ein oder mehrere Werte wurden nicht definiert"_s);
+    QCOMPARE(seen.title, u"Tavril-ORVANT-Testprogramm"_s);
+    QCOMPARE(seen.buttons, QStringList{u"OK"_s});
     QVERIFY(panel.driver.calls().empty());
     QCOMPARE(windowTexts(f), before);
-    QCOMPARE(f.BUT_BitMode->text(), u"Konfiguration programmieren"_qs);
+    QCOMPARE(f.BUT_BitMode->text(), u"Konfiguration programmieren"_s);
 
     // With the missing direction chosen, the same button goes through.
     chooseItem(f.directionGroup(emptyLine), 1);
     click(f.BUT_BitMode);
     QCOMPARE(panel.driver.calls().size(), std::size_t(1));
-    QCOMPARE(f.BUT_BitMode->text(), opened ? u"Mode gesetzt"_qs : u"Fehler!"_qs);
+    QCOMPARE(f.BUT_BitMode->text(), opened ? u"Mode gesetzt"_s : u"Fehler!"_s);
 }
 
 void tst_Lines::nothingChosenRightAfterStart() {
@@ -138,15 +140,15 @@ void tst_Lines::nothingChosenRightAfterStart() {
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
     QCOMPARE(closeMessageBoxAfter([&] { click(f.BUT_BitMode); }).shown, true);
-    QCOMPARE(f.BUT_BitMode->text(), u"Konfiguration programmieren"_qs);
+    QCOMPARE(f.BUT_BitMode->text(), u"Konfiguration programmieren"_s);
     click(f.but_open);
-    chooseDirections(f, u"EEEEEEEE"_qs);
+    chooseDirections(f, u"EEEEEEEE"_s);
     click(f.BUT_BitMode);
-    QCOMPARE(f.BUT_BitMode->text(), u"Mode gesetzt"_qs);
+    QCOMPARE(f.BUT_BitMode->text(), u"Mode gesetzt"_s);
     // Mode set: close the module so that the next press fails, then leave a line out.
     click(f.BUT_discon);
     click(f.BUT_BitMode);
-    QCOMPARE(f.BUT_BitMode->text(), u"Fehler!"_qs);
+    QCOMPARE(f.BUT_BitMode->text(), u"Fehler!"_s);
     PanelFixture fresh;
     QCOMPARE(closeMessageBoxAfter([&] { click(fresh.form->BUT_BitMode); }).shown, true);
     QVERIFY(fresh.driver.calls().empty());
@@ -156,51 +158,51 @@ void tst_Lines::bitModeFailure() {
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
     click(f.but_open);
-    chooseDirections(f, u"EAAAAAAE"_qs);
+    chooseDirections(f, u"EAAAAAAE"_s);
     panel.driver.injectFault(DriverFunction::SetBitMode, FT_IO_ERROR);
     panel.driver.clearCalls();
     click(f.BUT_BitMode);
-    QCOMPARE(f.BUT_BitMode->text(), u"Fehler!"_qs);
+    QCOMPARE(f.BUT_BitMode->text(), u"Fehler!"_s);
     QCOMPARE(panel.callLines(), QStringList{bitModeCall(0x81, FT_IO_ERROR)});
     QCOMPARE(panel.driver.module(0).bitMode, FT_BITMODE_RESET);
     // The caption follows the latest press and never goes back to its first text.
     click(f.BUT_BitMode);
-    QCOMPARE(f.BUT_BitMode->text(), u"Mode gesetzt"_qs);
+    QCOMPARE(f.BUT_BitMode->text(), u"Mode gesetzt"_s);
     panel.driver.injectFault(DriverFunction::SetBitMode, FT_OTHER_ERROR);
     click(f.BUT_BitMode);
-    QCOMPARE(f.BUT_BitMode->text(), u"Fehler!"_qs);
+    QCOMPARE(f.BUT_BitMode->text(), u"Fehler!"_s);
 }
 
 void tst_Lines::bitModeTwice() {
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
     click(f.but_open);
-    chooseDirections(f, u"AEAEAEAE"_qs);
+    chooseDirections(f, u"AEAEAEAE"_s);
     panel.driver.clearCalls();
     click(f.BUT_BitMode);
     click(f.BUT_BitMode);
     QCOMPARE(panel.callLines(), QStringList({bitModeCall(0x55), bitModeCall(0x55)}));
-    QCOMPARE(f.BUT_BitMode->text(), u"Mode gesetzt"_qs);
+    QCOMPARE(f.BUT_BitMode->text(), u"Mode gesetzt"_s);
 }
 
 void tst_Lines::bitModeWithoutOpenModule() {
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
-    chooseDirections(f, u"EEEEAAAA"_qs);
+    chooseDirections(f, u"EEEEAAAA"_s);
     click(f.BUT_BitMode);
-    QCOMPARE(f.BUT_BitMode->text(), u"Fehler!"_qs);
+    QCOMPARE(f.BUT_BitMode->text(), u"Fehler!"_s);
     QCOMPARE(panel.callLines(),
-             QStringList{u"FT_SetBitMode(handle=null, mask=0xf0, mode=1) -> 1"_qs});
+             QStringList{u"FT_SetBitMode(handle=null, mask=0xf0, mode=1) -> 1"_s});
 }
 
 void tst_Lines::outputPattern_data() {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<int>("value");
 
-    QTest::newRow("nothing chosen") << u"00000000"_qs << 0x00;
-    QTest::newRow("D7 and D0") << u"10000001"_qs << 0x81;
-    QTest::newRow("all eight") << u"11111111"_qs << 0xFF;
-    QTest::newRow("alternating") << u"01010101"_qs << 0x55;
+    QTest::newRow("nothing chosen") << u"00000000"_s << 0x00;
+    QTest::newRow("D7 and D0") << u"10000001"_s << 0x81;
+    QTest::newRow("all eight") << u"11111111"_s << 0xFF;
+    QTest::newRow("alternating") << u"01010101"_s << 0x55;
     for (int line = 0; line < 8; ++line) {
         QString pattern(8, u'0');
         pattern[7 - line] = u'1';
@@ -215,7 +217,7 @@ void tst_Lines::outputPattern() {
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
     click(f.but_open);
-    chooseDirections(f, u"EEEEEEEE"_qs);
+    chooseDirections(f, u"EEEEEEEE"_s);
     click(f.BUT_BitMode);
     chooseOutputs(f, pattern);
     const QStringList before = windowTexts(f);
@@ -233,9 +235,9 @@ void tst_Lines::allOnesAndZeros() {
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
     click(f.but_open);
-    chooseDirections(f, u"EEEEAAAA"_qs);
+    chooseDirections(f, u"EEEEAAAA"_s);
     click(f.BUT_BitMode);
-    chooseOutputs(f, u"00111100"_qs);
+    chooseOutputs(f, u"00111100"_s);
     const QStringList before = windowTexts(f);
     panel.driver.clearCalls();
     click(f.BUTT_ALL1);
@@ -256,7 +258,7 @@ void tst_Lines::failedWriteStillClearsPattern() {
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
     click(f.but_open);
-    chooseOutputs(f, u"10100101"_qs);
+    chooseOutputs(f, u"10100101"_s);
     const QStringList before = windowTexts(f);
     panel.driver.injectFault(DriverFunction::Write, FT_IO_ERROR);
     panel.driver.clearCalls();
@@ -271,20 +273,20 @@ void tst_Lines::outputsBeforeOpenAndMode() {
     // All three buttons reach the driver before any open (null handle) and any mode.
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
-    chooseDirections(f, u"EA-EA-EA"_qs);
-    chooseOutputs(f, u"00000011"_qs);
+    chooseDirections(f, u"EA-EA-EA"_s);
+    chooseOutputs(f, u"00000011"_s);
     click(f.BUTT_ALL1);
     click(f.BUT_ALL0);
     click(f.BUT_Setbit);
     QCOMPARE(panel.callLines(),
-             QStringList({u"FT_Write(handle=null, data=[ff], length=1) -> 1"_qs,
-                          u"FT_Write(handle=null, data=[00], length=1) -> 1"_qs,
-                          u"FT_Write(handle=null, data=[03], length=1) -> 1"_qs}));
+             QStringList({u"FT_Write(handle=null, data=[ff], length=1) -> 1"_s,
+                          u"FT_Write(handle=null, data=[00], length=1) -> 1"_s,
+                          u"FT_Write(handle=null, data=[03], length=1) -> 1"_s}));
     // The upper row is untouched.
     const QList<int> directions = {1, 0, -1, 1, 0, -1, 1, 0};
     for (int line = 0; line < 8; ++line)
         QCOMPARE(f.directionGroup(line)->itemIndex(), directions.at(line));
-    QCOMPARE(f.BUT_BitMode->text(), u"Konfiguration programmieren"_qs);
+    QCOMPARE(f.BUT_BitMode->text(), u"Konfiguration programmieren"_s);
 
     // Opened but with the mode not set, the byte reaches the module as serial data.
     click(f.but_open);

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // One option as --help prints it: "-h", "--driver", with the name of its value if it takes one.
@@ -20,11 +22,11 @@ struct HelpOption {
 // The options of --help: the lines that start, indented, with a dash, up to the gap before the
 // description ("  -v, --version    Displays ...", "  --driver <name>  Driver ...").
 QList<HelpOption> helpOptions(const QString &help) {
-    static const QRegularExpression line(u"^  (-\\S.*?)(?:\\s{2,}|$)"_qs,
+    static const QRegularExpression line(u"^  (-\\S.*?)(?:\\s{2,}|$)"_s,
                                          QRegularExpression::MultilineOption);
     QList<HelpOption> options;
     for (const QRegularExpressionMatch &match : line.globalMatch(help)) {
-        for (const QString &form : match.captured(1).split(u", "_qs)) {
+        for (const QString &form : match.captured(1).split(u", "_s)) {
             const QString name = form.section(u' ', 0, 0);
             const QString value = form.section(u' ', 1).remove(u'<').remove(u'>');
             options.append({name, value});
@@ -37,25 +39,25 @@ QList<HelpOption> helpOptions(const QString &help) {
 // "\f." switches the font.
 QString plainRoff(const QString &source) {
     QString text = source;
-    text.replace(u"\\-"_qs, u"-"_qs);
-    static const QRegularExpression font(u"\\\\f[BIRP]"_qs);
+    text.replace(u"\\-"_s, u"-"_s);
+    static const QRegularExpression font(u"\\\\f[BIRP]"_s);
     text.remove(font);
     return text;
 }
 
 // The lines of one section, from its .SH heading up to the next.
 QString section(const QString &page, const QString &heading) {
-    const qsizetype start = page.indexOf(u"\n.SH "_qs + heading + u'\n');
+    const qsizetype start = page.indexOf(u"\n.SH "_s + heading + u'\n');
     if (start < 0)
         return {};
-    const qsizetype end = page.indexOf(u"\n.SH "_qs, start + 1);
+    const qsizetype end = page.indexOf(u"\n.SH "_s, start + 1);
     return page.mid(start, end < 0 ? -1 : end - start);
 }
 
 // The option as a word of its own: "--help" is not found in "--help-all".
 QRegularExpression optionWord(const QString &name) {
-    return QRegularExpression(u"(?<![\\w-])"_qs + QRegularExpression::escape(name) +
-                              u"(?![\\w-])"_qs);
+    return QRegularExpression(u"(?<![\\w-])"_s + QRegularExpression::escape(name) +
+                              u"(?![\\w-])"_s);
 }
 
 } // namespace
@@ -71,7 +73,7 @@ private Q_SLOTS:
 
 private:
     QString pagePath() const {
-        return qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/packaging/orvant-panel.1"_qs;
+        return qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/packaging/orvant-panel.1"_s;
     }
 
     QString m_page;
@@ -83,7 +85,7 @@ void tst_ManPage::initTestCase() {
     QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(pagePath()));
     m_page = plainRoff(QString::fromUtf8(file.readAll()));
 
-    const ToolRun help = runTool(qEnvironmentVariable("ORVANT_PANEL_BINARY"), {u"--help"_qs});
+    const ToolRun help = runTool(qEnvironmentVariable("ORVANT_PANEL_BINARY"), {u"--help"_s});
     QVERIFY2(help.exitCode == 0, qPrintable(help.report()));
     m_options = helpOptions(help.out);
     // The reading of --help finds what it must, so that the rows below are the real options.
@@ -106,35 +108,34 @@ void tst_ManPage::optionDocumented() {
     // with its value if it takes one), and stands in the SYNOPSIS.
     QFETCH(QString, name);
     QFETCH(QString, value);
-    const QString options = section(m_page, u"OPTIONS"_qs);
+    const QString options = section(m_page, u"OPTIONS"_s);
     QVERIFY2(!options.isEmpty(), "no OPTIONS section");
     const QStringList lines = options.split(u'\n');
     QString item;
     for (qsizetype index = 1; index < lines.size(); ++index) {
-        if (lines.at(index - 1) == u".TP"_qs && optionWord(name).match(lines.at(index)).hasMatch())
+        if (lines.at(index - 1) == u".TP"_s && optionWord(name).match(lines.at(index)).hasMatch())
             item = lines.at(index);
     }
-    QVERIFY2(!item.isEmpty(), qPrintable(name + u" has no item under OPTIONS"_qs));
+    QVERIFY2(!item.isEmpty(), qPrintable(name + u" has no item under OPTIONS"_s));
     if (!value.isEmpty()) {
         const QString after = item.mid(item.indexOf(name) + name.size());
-        QVERIFY2(after.contains(QRegularExpression(u"\\w"_qs)),
-                 qPrintable(u"no value after "_qs + name + u": "_qs + item));
+        QVERIFY2(after.contains(QRegularExpression(u"\\w"_s)),
+                 qPrintable(u"no value after "_s + name + u": "_s + item));
     }
-    QVERIFY2(optionWord(name).match(section(m_page, u"SYNOPSIS"_qs)).hasMatch(),
-             qPrintable(name + u" is not in the SYNOPSIS"_qs));
+    QVERIFY2(optionWord(name).match(section(m_page, u"SYNOPSIS"_s)).hasMatch(),
+             qPrintable(name + u" is not in the SYNOPSIS"_s));
 }
 
 void tst_ManPage::formatsWithoutWarnings() {
     // As Debian's package checker formats it.
-    const QString man = findTool(u"man"_qs);
+    const QString man = findTool(u"man"_s);
     if (man.isEmpty())
         QSKIP("man is not installed (Debian package man-db)");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"LC_ALL"_qs, u"C.UTF-8"_qs);
-    environment.insert(u"MANWIDTH"_qs, u"80"_qs);
+    environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    environment.insert(u"MANWIDTH"_s, u"80"_s);
     const ToolRun run = runTool(
-        man,
-        {u"--warnings"_qs, u"-E"_qs, u"UTF-8"_qs, u"-l"_qs, u"-Tutf8"_qs, u"-Z"_qs, pagePath()},
+        man, {u"--warnings"_s, u"-E"_s, u"UTF-8"_s, u"-l"_s, u"-Tutf8"_s, u"-Z"_s, pagePath()},
         60000, environment);
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
     QVERIFY2(run.err.trimmed().isEmpty(), qPrintable(run.err));

@@ -16,6 +16,8 @@
 #define ORVANT_MODEL_DEFAULT_SEQUENCES 10000
 #endif
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr std::uint64_t DefaultSeed = 20261222;
@@ -53,7 +55,7 @@ QtMessageHandler qtHandler = nullptr;
 // resize windows as a desktop would; thousands of those lines would bury a real failure.
 void quietPlatformHandler(QtMsgType type, const QMessageLogContext &context,
                           const QString &message) {
-    if (type == QtWarningMsg && message.startsWith(u"This plugin does not support"_qs))
+    if (type == QtWarningMsg && message.startsWith(u"This plugin does not support"_s))
         return;
     qtHandler(type, context, message);
 }
@@ -143,9 +145,9 @@ void tst_ModelSequences::chosenSequences_data() {
     QTest::newRow("typed rate made current, then stepped from")
         << 1
         << ModelSequence{operate(PanelOperation::Open),
-                         typed(UserAction::TypeRate, u"9600"_qs, true),
+                         typed(UserAction::TypeRate, u"9600"_s, true),
                          key(RateKey::Down),
-                         typed(UserAction::TypeRate, u"300"_qs, false),
+                         typed(UserAction::TypeRate, u"300"_s, false),
                          operate(PanelOperation::Search),
                          key(RateKey::Up),
                          key(RateKey::PageDown)};
@@ -172,9 +174,9 @@ void tst_ModelSequences::chosenSequences_data() {
     QTest::newRow("message box, typed texts overwritten by reports")
         << 0
         << ModelSequence{operate(PanelOperation::Mode),
-                         typed(UserAction::TypeCount, u"7"_qs, true),
-                         typed(UserAction::TypeState, u"xy"_qs, false, true),
-                         typed(UserAction::TypeRate, u"9600"_qs, true),
+                         typed(UserAction::TypeCount, u"7"_s, true),
+                         typed(UserAction::TypeState, u"xy"_s, false, true),
+                         typed(UserAction::TypeRate, u"9600"_s, true),
                          operate(PanelOperation::Search),
                          operate(PanelOperation::Open)};
 }
@@ -203,7 +205,7 @@ void tst_ModelSequences::disagreementIsFoundAndShrunk() {
     const auto failure = runSequence(1, steps, hiddenFault);
     QVERIFY(failure);
     QCOMPARE(failure->step, 4);
-    QVERIFY2(failure->message.contains(u"FT_Write"_qs), qPrintable(failure->message));
+    QVERIFY2(failure->message.contains(u"FT_Write"_s), qPrintable(failure->message));
     const ModelSequence shortest = shrinkSequence(steps, [&](const ModelSequence &candidate) {
         return runSequence(1, candidate, hiddenFault).has_value();
     });
@@ -243,7 +245,7 @@ void tst_ModelSequences::randomSequences() {
                 .arg(failure->message)
                 .arg(shortest.size())
                 .arg(shortFailure ? shortFailure->step + 1 : -1)
-                .arg(shortFailure ? shortFailure->message : u"(passed when run again)"_qs,
+                .arg(shortFailure ? shortFailure->message : u"(passed when run again)"_s,
                      listing(shortest))));
     }
     qInfo("%llu sequences, %llu steps, seed %llu, %lld ms", static_cast<unsigned long long>(count),

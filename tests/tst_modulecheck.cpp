@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using Transfer = EmulatedFt232r::Transfer;
 
 namespace {
@@ -23,7 +25,7 @@ constexpr std::uint8_t SioSetBaudRate = 0x03;
 constexpr std::uint8_t SioSetBitMode = 0x0B;
 constexpr std::uint8_t SioReadPins = 0x0C;
 
-const QString IoError = u"FT_IO_ERROR (4), the module refused the request or did not answer"_qs;
+const QString IoError = u"FT_IO_ERROR (4), the module refused the request or did not answer"_s;
 
 enum class Fault {
     StuckAt0,
@@ -38,7 +40,7 @@ QStringList faultsNamed(const QString &out) {
     QStringList faults;
     bool inResult = false;
     for (const QString &line : out.split(u'\n')) {
-        if (line.startsWith(u"Result: FAIL"_qs))
+        if (line.startsWith(u"Result: FAIL"_s))
             inResult = true;
         else if (inResult && !line.isEmpty())
             faults.append(line.trimmed());
@@ -48,8 +50,8 @@ QStringList faultsNamed(const QString &out) {
 
 // The row of a step, with its outcome: "  300 baud     ok".
 QRegularExpression rowOf(const QString &step, const QString &outcome) {
-    return QRegularExpression(u"^  "_qs + QRegularExpression::escape(step) + u" +"_qs +
-                                  QRegularExpression::escape(outcome) + u"$"_qs,
+    return QRegularExpression(u"^  "_s + QRegularExpression::escape(step) + u" +"_s +
+                                  QRegularExpression::escape(outcome) + u"$"_s,
                               QRegularExpression::MultilineOption);
 }
 
@@ -107,7 +109,7 @@ void tst_ModuleCheck::verifyLeftAsPlugged() {
     QCOMPARE(m_device->bitMask(), std::uint8_t(0));
     QCOMPARE(m_device->outputLatch(), std::uint8_t(0));
     QVERIFY(!m_device->isClaimed());
-    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
 }
 
 void tst_ModuleCheck::healthyModule() {
@@ -115,18 +117,18 @@ void tst_ModuleCheck::healthyModule() {
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
     QCOMPARE(run.err, QString());
     QVERIFY(run.out.contains(
-        QRegularExpression(u"^  0 +001  002 +A +FT232R USB UART \\(0403:6001\\) +<- checked$"_qs,
+        QRegularExpression(u"^  0 +001  002 +A +FT232R USB UART \\(0403:6001\\) +<- checked$"_s,
                            QRegularExpression::MultilineOption)));
-    QVERIFY(run.out.contains(rowOf(u"serial driver before"_qs, u"ftdi_sio"_qs)));
+    QVERIFY(run.out.contains(rowOf(u"serial driver before"_s, u"ftdi_sio"_s)));
     for (const std::uint32_t rate : BaudRates)
-        QVERIFY2(run.out.contains(rowOf(QString::number(rate) + u" baud"_qs, u"ok"_qs)),
+        QVERIFY2(run.out.contains(rowOf(QString::number(rate) + u" baud"_s, u"ok"_s)),
                  qPrintable(run.out));
-    QVERIFY(run.out.contains(rowOf(u"walking 1 on D5  00100000 00100000"_qs, u"ok"_qs)));
-    QVERIFY(run.out.contains(rowOf(u"D5    0                1"_qs, u"ok"_qs)));
-    QVERIFY(run.out.contains(rowOf(u"levels read (D7 ... D0)"_qs, u"11111111"_qs)));
-    QVERIFY(run.out.contains(
-        rowOf(u"serial driver on interface 0"_qs, u"ok: ftdi_sio bound again"_qs)));
-    QVERIFY(run.out.endsWith(u"Result: PASS, every row holds.\n"_qs));
+    QVERIFY(run.out.contains(rowOf(u"walking 1 on D5  00100000 00100000"_s, u"ok"_s)));
+    QVERIFY(run.out.contains(rowOf(u"D5    0                1"_s, u"ok"_s)));
+    QVERIFY(run.out.contains(rowOf(u"levels read (D7 ... D0)"_s, u"11111111"_s)));
+    QVERIFY(
+        run.out.contains(rowOf(u"serial driver on interface 0"_s, u"ok: ftdi_sio bound again"_s)));
+    QVERIFY(run.out.endsWith(u"Result: PASS, every row holds.\n"_s));
 
     // Through the backend's own calls: one request per rate, the three modes, the patterns
     // and a last 0 written, each pattern and the inputs read back.
@@ -137,15 +139,15 @@ void tst_ModuleCheck::healthyModule() {
         if (transfer.type == Transfer::Type::BulkOut)
             written += transfer.data;
         else if (transfer.request == SioSetBitMode)
-            requests.append(u"mode %1"_qs.arg(transfer.value, 4, 16, QLatin1Char('0')));
+            requests.append(u"mode %1"_s.arg(transfer.value, 4, 16, QLatin1Char('0')));
         else if (transfer.request == SioReadPins)
             ++reads;
         else if (transfer.request == SioSetBaudRate)
-            requests.append(u"rate"_qs);
+            requests.append(u"rate"_s);
     }
     // libftdi's open sets the power-on rate before the check sets those of the list.
-    QStringList expected(BaudRates.size() + 1, u"rate"_qs);
-    expected += {u"mode 01ff"_qs, u"mode 0100"_qs, u"mode 0000"_qs};
+    QStringList expected(BaudRates.size() + 1, u"rate"_s);
+    expected += {u"mode 01ff"_s, u"mode 0100"_s, u"mode 0000"_s};
     QCOMPARE(requests, expected);
     QCOMPARE(written.toHex(), QByteArray("00ff0102040810204080fefdfbf7efdfbf7f00"));
     QCOMPARE(reads, 19);
@@ -159,33 +161,28 @@ void tst_ModuleCheck::fault_data() {
     // The closing section, which names every fault.
     QTest::addColumn<QStringList>("faults");
 
-    QTest::newRow("D0 stuck at 0")
-        << Fault::StuckAt0 << 0 << -1 << QStringList{u"D0 stuck at 0"_qs};
-    QTest::newRow("D3 stuck at 0")
-        << Fault::StuckAt0 << 3 << -1 << QStringList{u"D3 stuck at 0"_qs};
-    QTest::newRow("D7 stuck at 1")
-        << Fault::StuckAt1 << 7 << -1 << QStringList{u"D7 stuck at 1"_qs};
-    QTest::newRow("D4 stuck at 1")
-        << Fault::StuckAt1 << 4 << -1 << QStringList{u"D4 stuck at 1"_qs};
+    QTest::newRow("D0 stuck at 0") << Fault::StuckAt0 << 0 << -1 << QStringList{u"D0 stuck at 0"_s};
+    QTest::newRow("D3 stuck at 0") << Fault::StuckAt0 << 3 << -1 << QStringList{u"D3 stuck at 0"_s};
+    QTest::newRow("D7 stuck at 1") << Fault::StuckAt1 << 7 << -1 << QStringList{u"D7 stuck at 1"_s};
+    QTest::newRow("D4 stuck at 1") << Fault::StuckAt1 << 4 << -1 << QStringList{u"D4 stuck at 1"_s};
     QTest::newRow("D1 and D2 shorted")
-        << Fault::Shorted << 1 << 2 << QStringList{u"D2 shorted to D1"_qs, u"D1 shorted to D2"_qs};
+        << Fault::Shorted << 1 << 2 << QStringList{u"D2 shorted to D1"_s, u"D1 shorted to D2"_s};
     QTest::newRow("D0 and D7 shorted")
-        << Fault::Shorted << 0 << 7 << QStringList{u"D7 shorted to D0"_qs, u"D0 shorted to D7"_qs};
+        << Fault::Shorted << 0 << 7 << QStringList{u"D7 shorted to D0"_s, u"D0 shorted to D7"_s};
     QTest::newRow("bit mode refused")
         << Fault::BitModeRefused << -1 << -1
-        << QStringList{u"bit-bang mode, mask 0xFF (all outputs): "_qs + IoError,
-                       u"bit-bang mode, mask 0x00 (all inputs): "_qs + IoError,
-                       u"mode reset: "_qs + IoError};
+        << QStringList{u"bit-bang mode, mask 0xFF (all outputs): "_s + IoError,
+                       u"bit-bang mode, mask 0x00 (all inputs): "_s + IoError,
+                       u"mode reset: "_s + IoError};
     QStringList unread;
     for (const QString &pattern :
-         {u"all 0"_qs, u"all 1"_qs, u"walking 1 on D0"_qs, u"walking 1 on D1"_qs,
-          u"walking 1 on D2"_qs, u"walking 1 on D3"_qs, u"walking 1 on D4"_qs,
-          u"walking 1 on D5"_qs, u"walking 1 on D6"_qs, u"walking 1 on D7"_qs,
-          u"walking 0 on D0"_qs, u"walking 0 on D1"_qs, u"walking 0 on D2"_qs,
-          u"walking 0 on D3"_qs, u"walking 0 on D4"_qs, u"walking 0 on D5"_qs,
-          u"walking 0 on D6"_qs, u"walking 0 on D7"_qs})
-        unread.append(pattern + u": reading the pins: "_qs + IoError);
-    unread.append(u"levels read: "_qs + IoError);
+         {u"all 0"_s, u"all 1"_s, u"walking 1 on D0"_s, u"walking 1 on D1"_s, u"walking 1 on D2"_s,
+          u"walking 1 on D3"_s, u"walking 1 on D4"_s, u"walking 1 on D5"_s, u"walking 1 on D6"_s,
+          u"walking 1 on D7"_s, u"walking 0 on D0"_s, u"walking 0 on D1"_s, u"walking 0 on D2"_s,
+          u"walking 0 on D3"_s, u"walking 0 on D4"_s, u"walking 0 on D5"_s, u"walking 0 on D6"_s,
+          u"walking 0 on D7"_s})
+        unread.append(pattern + u": reading the pins: "_s + IoError);
+    unread.append(u"levels read: "_s + IoError);
     QTest::newRow("read-pins refused") << Fault::ReadPinsRefused << -1 << -1 << unread;
 }
 
@@ -212,11 +209,11 @@ void tst_ModuleCheck::fault() {
     const ToolRun run = check();
     QVERIFY2(run.exitCode == 1, qPrintable(run.report()));
     QCOMPARE(faultsNamed(run.out), faults);
-    QVERIFY(run.out.contains(u"Result: FAIL, %1 fault"_qs.arg(faults.size())));
+    QVERIFY(run.out.contains(u"Result: FAIL, %1 fault"_s.arg(faults.size())));
     // Whatever failed, the check leaves the module as it found it.
-    QVERIFY(run.out.contains(rowOf(u"close"_qs, u"ok"_qs)));
+    QVERIFY(run.out.contains(rowOf(u"close"_s, u"ok"_s)));
     QVERIFY(!m_device->isClaimed());
-    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
     QCOMPARE(m_device->outputLatch(), std::uint8_t(0));
     QCOMPARE(m_device->bitMode(), std::uint8_t(0));
 }
@@ -226,8 +223,8 @@ void tst_ModuleCheck::serialDriverNotBack() {
     const ToolRun run = check();
     QVERIFY2(run.exitCode == 1, qPrintable(run.report()));
     QCOMPARE(faultsNamed(run.out),
-             QStringList{u"serial driver on interface 0: ftdi_sio was bound before, now none"_qs});
-    QVERIFY(run.out.contains(rowOf(u"close"_qs, u"ok"_qs)));
+             QStringList{u"serial driver on interface 0: ftdi_sio was bound before, now none"_s});
+    QVERIFY(run.out.contains(rowOf(u"close"_s, u"ok"_s)));
 }
 
 void tst_ModuleCheck::noModule() {
@@ -235,14 +232,14 @@ void tst_ModuleCheck::noModule() {
     const ToolRun run = check();
     QVERIFY2(run.exitCode == 2, qPrintable(run.report()));
     QCOMPARE(run.err, u"orvant-module-check: no module found: no FTDI chip is attached (plug the "
-                      "module in; lsusb shows it with the vendor id 0403)\n"_qs);
-    QVERIFY(run.out.contains(u"0 module(s) counted"_qs));
+                      "module in; lsusb shows it with the vendor id 0403)\n"_s);
+    QVERIFY(run.out.contains(u"0 module(s) counted"_s));
 }
 
 void tst_ModuleCheck::deviceBeyondTheList() {
-    const ToolRun run = check({u"--device"_qs, u"1"_qs});
+    const ToolRun run = check({u"--device"_s, u"1"_s});
     QVERIFY2(run.exitCode == 2, qPrintable(run.report()));
-    QCOMPARE(run.err, u"orvant-module-check: no module 1: 1 found (--device counts from 0)\n"_qs);
+    QCOMPARE(run.err, u"orvant-module-check: no module 1: 1 found (--device counts from 0)\n"_s);
     QCOMPARE(m_device->driverEvents(), QStringList());
 }
 
@@ -250,13 +247,13 @@ void tst_ModuleCheck::badCommandLine_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("error");
     const QString needsNumber =
-        u"orvant-module-check: --device needs a module number from 0 up, not '%1'\n"_qs;
-    QTest::newRow("negative") << QStringList{u"--device"_qs, u"-1"_qs} << needsNumber.arg(u"-1"_qs);
-    QTest::newRow("not a number") << QStringList{u"--device=one"_qs} << needsNumber.arg(u"one"_qs);
-    QTest::newRow("no number") << QStringList{u"--device"_qs} << needsNumber.arg(QString());
+        u"orvant-module-check: --device needs a module number from 0 up, not '%1'\n"_s;
+    QTest::newRow("negative") << QStringList{u"--device"_s, u"-1"_s} << needsNumber.arg(u"-1"_s);
+    QTest::newRow("not a number") << QStringList{u"--device=one"_s} << needsNumber.arg(u"one"_s);
+    QTest::newRow("no number") << QStringList{u"--device"_s} << needsNumber.arg(QString());
     QTest::newRow("unknown option")
-        << QStringList{u"--driver"_qs, u"simulated"_qs}
-        << u"orvant-module-check: unknown option '--driver'\nTry 'orvant-module-check --help'.\n"_qs;
+        << QStringList{u"--driver"_s, u"simulated"_s}
+        << u"orvant-module-check: unknown option '--driver'\nTry 'orvant-module-check --help'.\n"_s;
 }
 
 void tst_ModuleCheck::badCommandLine() {
@@ -275,15 +272,15 @@ void tst_ModuleCheck::busyModule() {
     LibftdiDriver holder;
     FT_HANDLE handle = nullptr;
     QCOMPARE(holder.FT_Open(0, &handle), FT_STATUS(FT_OK));
-    const ToolRun run = check({u"--device=0"_qs});
+    const ToolRun run = check({u"--device=0"_s});
     QVERIFY2(run.exitCode == 2, qPrintable(run.report()));
     QVERIFY2(QRegularExpression(u"^orvant-module-check: cannot open module 0 \\(bus 001, device "
-                                "002\\): [^\n]+\n$"_qs)
+                                "002\\): [^\n]+\n$"_s)
                  .match(run.err)
                  .hasMatch(),
              qPrintable(run.err));
-    QVERIFY(run.out.contains(
-        rowOf(u"open"_qs, u"FAIL: "_qs + run.err.section(u"): "_qs, 1).trimmed())));
+    QVERIFY(
+        run.out.contains(rowOf(u"open"_s, u"FAIL: "_s + run.err.section(u"): "_s, 1).trimmed())));
     // The holder's session is untouched.
     QVERIFY(m_device->isClaimed());
     std::uint8_t byte = 0x81;
@@ -297,17 +294,17 @@ void tst_ModuleCheck::noPermission() {
     // Root reads every node; without the capability to override file modes it may not.
     QStringList unprivileged;
     if (geteuid() == 0) {
-        const QString setpriv = findTool(u"setpriv"_qs);
+        const QString setpriv = findTool(u"setpriv"_s);
         if (setpriv.isEmpty())
             QSKIP("setpriv is needed to run the check without root's access override");
-        unprivileged = {setpriv, u"--inh-caps=-all"_qs,
-                        u"--bounding-set=-dac_override,-dac_read_search"_qs, u"--"_qs};
+        unprivileged = {setpriv, u"--inh-caps=-all"_s,
+                        u"--bounding-set=-dac_override,-dac_read_search"_s, u"--"_s};
     }
     const ToolRun run = check({}, unprivileged);
     QVERIFY2(run.exitCode == 2, qPrintable(run.report()));
     QVERIFY2(run.err.startsWith(u"orvant-module-check: cannot open module 0 (bus 001, device 002): "
                                 "no permission to open the FTDI module on USB bus 001, device "
-                                "002; install the udev rule 60-orvant-panel.rules"_qs),
+                                "002; install the udev rule 60-orvant-panel.rules"_s),
              qPrintable(run.err));
     QCOMPARE(m_device->driverEvents(), QStringList());
 }

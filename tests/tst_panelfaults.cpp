@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using Operation = PanelOperation;
 
 class tst_PanelFaults : public QObject {
@@ -65,7 +67,7 @@ void tst_PanelFaults::everyCallFailing() {
     perform(f, Operation::Rate);
     perform(f, Operation::Mode);
     const QString failed = reports(f);
-    QCOMPARE(failed, u"Fehler | geöffnet | Fehler | Fehler!"_qs);
+    QCOMPARE(failed, u"Fehler | geöffnet | Fehler | Fehler!"_s);
     // Writes and closing say nothing, failed or not.
     for (Operation silent :
          {Operation::AllHigh, Operation::AllLow, Operation::SetOutputs, Operation::Close}) {
@@ -73,17 +75,17 @@ void tst_PanelFaults::everyCallFailing() {
         QCOMPARE(reports(f), failed);
     }
     perform(f, Operation::Open);
-    QCOMPARE(reports(f), u"Fehler | geschlossen | Fehler | Fehler!"_qs);
+    QCOMPARE(reports(f), u"Fehler | geschlossen | Fehler | Fehler!"_s);
 
     const QString s = QString::number(status);
     QCOMPARE(panel.callLines(),
-             QStringList({u"FT_ListDevices(arg2=null, flags=0x80000000) -> "_qs + s,
-                          u"FT_SetBaudRate(handle=0x1, baud=9600) -> "_qs + s,
-                          u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> "_qs + s,
-                          u"FT_Write(handle=0x1, data=[ff], length=1) -> "_qs + s,
-                          u"FT_Write(handle=0x1, data=[00], length=1) -> "_qs + s,
-                          u"FT_Write(handle=0x1, data=[02], length=1) -> "_qs + s,
-                          u"FT_Close(handle=0x1) -> "_qs + s, u"FT_Open(device=0) -> "_qs + s}));
+             QStringList({u"FT_ListDevices(arg2=null, flags=0x80000000) -> "_s + s,
+                          u"FT_SetBaudRate(handle=0x1, baud=9600) -> "_s + s,
+                          u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> "_s + s,
+                          u"FT_Write(handle=0x1, data=[ff], length=1) -> "_s + s,
+                          u"FT_Write(handle=0x1, data=[00], length=1) -> "_s + s,
+                          u"FT_Write(handle=0x1, data=[02], length=1) -> "_s + s,
+                          u"FT_Close(handle=0x1) -> "_s + s, u"FT_Open(device=0) -> "_s + s}));
     QVERIFY(f.isVisible());
 }
 
@@ -94,45 +96,45 @@ void tst_PanelFaults::unplugBeforeAndAfter_data() {
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("calls");
-    const QString opened = u"Anzahl | geöffnet |  | Konfiguration programmieren"_qs;
+    const QString opened = u"Anzahl | geöffnet |  | Konfiguration programmieren"_s;
     QTest::newRow("suchen") << Operation::Search
-                            << QStringList{u"1 | geöffnet |  | Konfiguration programmieren"_qs,
-                                           u"0 | geöffnet |  | Konfiguration programmieren"_qs,
-                                           u"1 | geöffnet |  | Konfiguration programmieren"_qs,
-                                           u"1 | geöffnet |  | Konfiguration programmieren"_qs}
+                            << QStringList{u"1 | geöffnet |  | Konfiguration programmieren"_s,
+                                           u"0 | geöffnet |  | Konfiguration programmieren"_s,
+                                           u"1 | geöffnet |  | Konfiguration programmieren"_s,
+                                           u"1 | geöffnet |  | Konfiguration programmieren"_s}
                             << QStringList{
-                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_qs,
-                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=0"_qs,
-                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_qs,
-                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_qs};
+                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s,
+                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=0"_s,
+                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s,
+                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s};
     // Opening the open module again fails; pulled out, there is none to open.
     QTest::newRow("öffnen")
         << Operation::Open
-        << QStringList{u"Anzahl | geschlossen |  | Konfiguration programmieren"_qs,
-                       u"Anzahl | geschlossen |  | Konfiguration programmieren"_qs,
-                       u"Anzahl | geöffnet |  | Konfiguration programmieren"_qs,
-                       u"Anzahl | geschlossen |  | Konfiguration programmieren"_qs}
-        << QStringList{u"FT_Open(device=0) -> 3"_qs, u"FT_Open(device=0) -> 2"_qs,
-                       u"FT_Open(device=0) -> 0, handle=0x2"_qs, u"FT_Open(device=0) -> 3"_qs};
+        << QStringList{u"Anzahl | geschlossen |  | Konfiguration programmieren"_s,
+                       u"Anzahl | geschlossen |  | Konfiguration programmieren"_s,
+                       u"Anzahl | geöffnet |  | Konfiguration programmieren"_s,
+                       u"Anzahl | geschlossen |  | Konfiguration programmieren"_s}
+        << QStringList{u"FT_Open(device=0) -> 3"_s, u"FT_Open(device=0) -> 2"_s,
+                       u"FT_Open(device=0) -> 0, handle=0x2"_s, u"FT_Open(device=0) -> 3"_s};
     QTest::newRow("Baudrate")
         << Operation::Rate
-        << QStringList{u"Anzahl | geöffnet | 9600 | Konfiguration programmieren"_qs,
-                       u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_qs,
-                       u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_qs,
-                       u"Anzahl | geöffnet | 9600 | Konfiguration programmieren"_qs}
-        << QStringList{u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0"_qs,
-                       u"FT_SetBaudRate(handle=0x1, baud=9600) -> 4"_qs,
-                       u"FT_SetBaudRate(handle=0x1, baud=9600) -> 1"_qs,
-                       u"FT_SetBaudRate(handle=0x2, baud=9600) -> 0"_qs};
+        << QStringList{u"Anzahl | geöffnet | 9600 | Konfiguration programmieren"_s,
+                       u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_s,
+                       u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_s,
+                       u"Anzahl | geöffnet | 9600 | Konfiguration programmieren"_s}
+        << QStringList{u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0"_s,
+                       u"FT_SetBaudRate(handle=0x1, baud=9600) -> 4"_s,
+                       u"FT_SetBaudRate(handle=0x1, baud=9600) -> 1"_s,
+                       u"FT_SetBaudRate(handle=0x2, baud=9600) -> 0"_s};
     QTest::newRow("Konfiguration")
         << Operation::Mode
-        << QStringList{u"Anzahl | geöffnet |  | Mode gesetzt"_qs,
-                       u"Anzahl | geöffnet |  | Fehler!"_qs, u"Anzahl | geöffnet |  | Fehler!"_qs,
-                       u"Anzahl | geöffnet |  | Mode gesetzt"_qs}
-        << QStringList{u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0"_qs,
-                       u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 4"_qs,
-                       u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 1"_qs,
-                       u"FT_SetBitMode(handle=0x2, mask=0x81, mode=1) -> 0"_qs};
+        << QStringList{u"Anzahl | geöffnet |  | Mode gesetzt"_s,
+                       u"Anzahl | geöffnet |  | Fehler!"_s, u"Anzahl | geöffnet |  | Fehler!"_s,
+                       u"Anzahl | geöffnet |  | Mode gesetzt"_s}
+        << QStringList{u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0"_s,
+                       u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 4"_s,
+                       u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 1"_s,
+                       u"FT_SetBitMode(handle=0x2, mask=0x81, mode=1) -> 0"_s};
     const auto writes = [](const char *data) {
         const QString bytes = QString::fromLatin1(data);
         return QStringList{
@@ -147,10 +149,9 @@ void tst_PanelFaults::unplugBeforeAndAfter_data() {
     QTest::newRow("Setzen") << Operation::SetOutputs << silent << writes("02");
     // A pulled module's handle is still released; closed, it is unknown.
     QTest::newRow("Trennen") << Operation::Close << silent
-                             << QStringList{u"FT_Close(handle=0x1) -> 0"_qs,
-                                            u"FT_Close(handle=0x1) -> 1"_qs,
-                                            u"FT_Close(handle=0x1) -> 1"_qs,
-                                            u"FT_Close(handle=0x2) -> 0"_qs};
+                             << QStringList{
+                                    u"FT_Close(handle=0x1) -> 0"_s, u"FT_Close(handle=0x1) -> 1"_s,
+                                    u"FT_Close(handle=0x1) -> 1"_s, u"FT_Close(handle=0x2) -> 0"_s};
 }
 
 void tst_PanelFaults::unplugBeforeAndAfter() {
@@ -176,7 +177,7 @@ void tst_PanelFaults::unplugBeforeAndAfter() {
     step();
     if (operation != Operation::Open) {
         click(f.but_open);
-        QCOMPARE(f.ED_state->text(), u"geöffnet"_qs);
+        QCOMPARE(f.ED_state->text(), u"geöffnet"_s);
     }
     step();
     QCOMPARE(seen, shown);
@@ -197,10 +198,10 @@ void tst_PanelFaults::openCloseCycles() {
         click(f.BUT_discon);
         const std::vector<DriverCall> &calls = panel.driver.calls();
         if (calls.size() != 2 || calls[0].status != FT_OK || calls[1].status != FT_OK ||
-            f.ED_state->text() != u"geöffnet"_qs)
+            f.ED_state->text() != u"geöffnet"_s)
             return QStringLiteral("cycle %1: %2, window shows %3")
                 .arg(index)
-                .arg(panel.callLines().join(u"; "_qs), f.ED_state->text());
+                .arg(panel.callLines().join(u"; "_s), f.ED_state->text());
         panel.driver.clearCalls();
         return QString();
     };

@@ -12,6 +12,8 @@
 #include <csignal>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class tst_SignalRelease : public QObject {
     Q_OBJECT
 
@@ -41,13 +43,13 @@ void tst_SignalRelease::moduleGivenBack() {
     // module through the testbed this process set up.
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     program.setProcessEnvironment(environment);
     program.setChildProcessModifier([] {
         for (int handled : {SIGTERM, SIGINT, SIGHUP})
             std::signal(handled, SIG_DFL);
     });
-    program.start(QString::fromLocal8Bit(ORVANT_PANEL_OPENER), {u"--driver"_qs, u"libftdi"_qs});
+    program.start(QString::fromLocal8Bit(ORVANT_PANEL_OPENER), {u"--driver"_s, u"libftdi"_s});
     QVERIFY(program.waitForStarted());
     QVERIFY2(QTest::qWaitFor(
                  [&] {
@@ -56,9 +58,9 @@ void tst_SignalRelease::moduleGivenBack() {
                  },
                  30000),
              "the program did not open the module");
-    QCOMPARE(QString::fromUtf8(program.readLine()).trimmed(), u"state: geöffnet"_qs);
+    QCOMPARE(QString::fromUtf8(program.readLine()).trimmed(), u"state: geöffnet"_s);
     QVERIFY(device.isClaimed());
-    QCOMPARE(device.driverEvents(), QStringList{u"detached ftdi_sio"_qs});
+    QCOMPARE(device.driverEvents(), QStringList{u"detached ftdi_sio"_s});
     QVERIFY(ProcessWatch::waitUntilIdle(program.processId()));
 
     ::kill(pid_t(program.processId()), number);
@@ -66,9 +68,8 @@ void tst_SignalRelease::moduleGivenBack() {
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(!device.isClaimed());
-    QCOMPARE(device.driverEvents(),
-             (QStringList{u"detached ftdi_sio"_qs, u"attached ftdi_sio"_qs}));
-    QCOMPARE(device.boundDriver(), u"ftdi_sio"_qs);
+    QCOMPARE(device.driverEvents(), (QStringList{u"detached ftdi_sio"_s, u"attached ftdi_sio"_s}));
+    QCOMPARE(device.boundDriver(), u"ftdi_sio"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_SignalRelease)

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_SimulatedDriver : public QObject {
     Q_OBJECT
 
@@ -202,12 +204,12 @@ void tst_SimulatedDriver::tracingPassesThroughAndReports() {
     simulated.injectFault(DriverFunction::Close, FT_IO_ERROR);
     QCOMPARE(tracing.FT_Close(handle), FT_STATUS(FT_IO_ERROR));
     QCOMPARE(lines, QStringList({
-                        u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_qs,
-                        u"FT_Open(device=0) -> 0, handle=0x1"_qs,
-                        u"FT_SetBaudRate(handle=0x1, baud=115200) -> 0"_qs,
-                        u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0"_qs,
-                        u"FT_Write(handle=0x1, data=[81], length=1) -> 0, written=1"_qs,
-                        u"FT_Close(handle=0x1) -> 4"_qs,
+                        u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s,
+                        u"FT_Open(device=0) -> 0, handle=0x1"_s,
+                        u"FT_SetBaudRate(handle=0x1, baud=115200) -> 0"_s,
+                        u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0"_s,
+                        u"FT_Write(handle=0x1, data=[81], length=1) -> 0, written=1"_s,
+                        u"FT_Close(handle=0x1) -> 4"_s,
                     }));
     // The trace reads the same as the simulated backend's own record.
     QStringList recorded;

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString RuleFile = QStringLiteral(ORVANT_UDEV_RULE);
@@ -32,7 +34,7 @@ QList<Pair> parseRule(const QString &line, QString *error) {
     while (!rest.trimmed().isEmpty()) {
         const QRegularExpressionMatch match = pair.match(rest);
         if (!match.hasMatch()) {
-            *error = u"cannot read '%1'"_qs.arg(rest.trimmed());
+            *error = u"cannot read '%1'"_s.arg(rest.trimmed());
             return {};
         }
         pairs.append({match.captured(1), match.captured(2), match.captured(3)});
@@ -43,20 +45,20 @@ QList<Pair> parseRule(const QString &line, QString *error) {
 
 // Keys udev knows, with the operators each takes.
 bool isKnown(const Pair &pair) {
-    const bool match = pair.op == u"=="_qs || pair.op == u"!="_qs;
+    const bool match = pair.op == u"=="_s || pair.op == u"!="_s;
     const bool assign =
-        pair.op == u"="_qs || pair.op == u"+="_qs || pair.op == u":="_qs || pair.op == u"-="_qs;
-    static const QStringList matchKeys = {u"ACTION"_qs, u"SUBSYSTEM"_qs, u"SUBSYSTEMS"_qs,
-                                          u"KERNEL"_qs, u"KERNELS"_qs,   u"DRIVER"_qs,
-                                          u"DRIVERS"_qs};
-    static const QStringList assignKeys = {u"TAG"_qs, u"GROUP"_qs, u"MODE"_qs, u"OWNER"_qs,
-                                           u"SYMLINK"_qs};
+        pair.op == u"="_s || pair.op == u"+="_s || pair.op == u":="_s || pair.op == u"-="_s;
+    static const QStringList matchKeys = {u"ACTION"_s, u"SUBSYSTEM"_s, u"SUBSYSTEMS"_s,
+                                          u"KERNEL"_s, u"KERNELS"_s,   u"DRIVER"_s,
+                                          u"DRIVERS"_s};
+    static const QStringList assignKeys = {u"TAG"_s, u"GROUP"_s, u"MODE"_s, u"OWNER"_s,
+                                           u"SYMLINK"_s};
     const QString base = pair.key.section(QLatin1Char('{'), 0, 0);
-    if (base == u"ATTR"_qs || base == u"ATTRS"_qs)
-        return match || (base == u"ATTR"_qs && pair.op == u"="_qs);
-    if (base == u"ENV"_qs)
+    if (base == u"ATTR"_s || base == u"ATTRS"_s)
+        return match || (base == u"ATTR"_s && pair.op == u"="_s);
+    if (base == u"ENV"_s)
         return match || assign;
-    if (base == u"TAG"_qs)
+    if (base == u"TAG"_s)
         return match || assign;
     return (match && matchKeys.contains(base)) || (assign && assignKeys.contains(base));
 }
@@ -114,26 +116,26 @@ void tst_UdevRule::wellFormed() {
 }
 
 void tst_UdevRule::acceptedByUdevadm() {
-    const QString udevadm = QStandardPaths::findExecutable(u"udevadm"_qs);
+    const QString udevadm = QStandardPaths::findExecutable(u"udevadm"_s);
     if (udevadm.isEmpty())
         QSKIP("udevadm is not installed; wellFormed() checks the syntax");
     QProcess help;
-    help.start(udevadm, {u"verify"_qs, u"--help"_qs});
+    help.start(udevadm, {u"verify"_s, u"--help"_s});
     if (!help.waitForFinished() || help.exitCode() != 0)
         QSKIP("this udevadm has no 'verify'; wellFormed() checks the syntax");
     QProcess verify;
-    verify.start(udevadm, {u"verify"_qs, RuleFile});
+    verify.start(udevadm, {u"verify"_s, RuleFile});
     QVERIFY(verify.waitForFinished());
     QVERIFY2(verify.exitCode() == 0, verify.readAllStandardError().constData());
 }
 
 void tst_UdevRule::parserRejects_data() {
     QTest::addColumn<QString>("line");
-    QTest::newRow("unquoted value") << u"SUBSYSTEM==usb"_qs;
-    QTest::newRow("no separator") << uR"(SUBSYSTEM=="usb" ATTR{idVendor}=="0403")"_qs;
-    QTest::newRow("open quote") << uR"(MODE="0660)"_qs;
-    QTest::newRow("unknown key") << uR"(VENDOR=="0403")"_qs;
-    QTest::newRow("assigning a match key") << uR"(SUBSYSTEM="usb")"_qs;
+    QTest::newRow("unquoted value") << u"SUBSYSTEM==usb"_s;
+    QTest::newRow("no separator") << uR"(SUBSYSTEM=="usb" ATTR{idVendor}=="0403")"_s;
+    QTest::newRow("open quote") << uR"(MODE="0660)"_s;
+    QTest::newRow("unknown key") << uR"(VENDOR=="0403")"_s;
+    QTest::newRow("assigning a match key") << uR"(SUBSYSTEM="usb")"_s;
 }
 
 void tst_UdevRule::parserRejects() {
@@ -163,14 +165,14 @@ void tst_UdevRule::coversEveryProduct() {
         QMap<QString, QString> values;
         for (const Pair &pair : parseRule(line, &error))
             values.insert(pair.key + pair.op, pair.value);
-        if (values.value(u"ATTR{idProduct}=="_qs) != product)
+        if (values.value(u"ATTR{idProduct}=="_s) != product)
             continue;
         ++matching;
-        QCOMPARE(values.value(u"SUBSYSTEM=="_qs), u"usb"_qs);
-        QCOMPARE(values.value(u"ATTR{idVendor}=="_qs), hex4(FtdiVendorId));
-        QCOMPARE(values.value(u"TAG+="_qs), u"uaccess"_qs);
-        QCOMPARE(values.value(u"GROUP="_qs), u"plugdev"_qs);
-        QCOMPARE(values.value(u"MODE="_qs), u"0660"_qs);
+        QCOMPARE(values.value(u"SUBSYSTEM=="_s), u"usb"_s);
+        QCOMPARE(values.value(u"ATTR{idVendor}=="_s), hex4(FtdiVendorId));
+        QCOMPARE(values.value(u"TAG+="_s), u"uaccess"_s);
+        QCOMPARE(values.value(u"GROUP="_s), u"plugdev"_s);
+        QCOMPARE(values.value(u"MODE="_s), u"0660"_s);
     }
     QCOMPARE(matching, 1);
 }
@@ -186,15 +188,15 @@ void tst_UdevRule::coversNothingElse() {
         QMap<QString, QString> values;
         for (const Pair &pair : parseRule(line, &error))
             values.insert(pair.key + pair.op, pair.value);
-        QVERIFY2(values.value(u"ATTR{idVendor}=="_qs) == hex4(FtdiVendorId), qPrintable(line));
-        QVERIFY2(products.contains(values.value(u"ATTR{idProduct}=="_qs)), qPrintable(line));
+        QVERIFY2(values.value(u"ATTR{idVendor}=="_s) == hex4(FtdiVendorId), qPrintable(line));
+        QVERIFY2(products.contains(values.value(u"ATTR{idProduct}=="_s)), qPrintable(line));
     }
 }
 
 void tst_UdevRule::takesEffectBeforeUaccess() {
     // logind's 73-seat-late.rules turns the uaccess tag into an ACL; later files are too late.
     const QString name = QFileInfo(RuleFile).fileName();
-    static const QRegularExpression numbered(u"^(\\d\\d)-.+\\.rules$"_qs);
+    static const QRegularExpression numbered(u"^(\\d\\d)-.+\\.rules$"_s);
     const QRegularExpressionMatch match = numbered.match(name);
     QVERIFY2(match.hasMatch(), qPrintable(name));
     QVERIFY2(match.captured(1).toInt() < 70, qPrintable(name));
@@ -207,10 +209,10 @@ void tst_UdevRule::installed() {
     install.setProcessChannelMode(QProcess::MergedChannels);
     install.start(
         QStringLiteral(ORVANT_CMAKE_COMMAND),
-        {u"--install"_qs, QStringLiteral(ORVANT_BINARY_DIR), u"--prefix"_qs, prefix.path()});
+        {u"--install"_s, QStringLiteral(ORVANT_BINARY_DIR), u"--prefix"_s, prefix.path()});
     QVERIFY(install.waitForFinished(120000));
     QVERIFY2(install.exitCode() == 0, install.readAll().constData());
-    QFile installed(prefix.filePath(u"lib/udev/rules.d/60-orvant-panel.rules"_qs));
+    QFile installed(prefix.filePath(u"lib/udev/rules.d/60-orvant-panel.rules"_s));
     QVERIFY2(installed.open(QIODevice::ReadOnly), qPrintable(installed.fileName()));
     QFile source(RuleFile);
     QVERIFY(source.open(QIODevice::ReadOnly));

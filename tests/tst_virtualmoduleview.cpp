@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A panel on a simulated driver with the view shown beside it, as the program starts it.
@@ -82,14 +84,14 @@ SessionStep replug() {
 
 QString labelText(VirtualModulePanel *panel, const QString &name) {
     auto *label = panel->findChild<QLabel *>(name);
-    return label ? label->text() : u"<no label %1>"_qs.arg(name);
+    return label ? label->text() : u"<no label %1>"_s.arg(name);
 }
 
 // Directions as the view shows them, D7 first: 'O' "Ausgang", 'I' "Eingang", '-' none.
 QString shownDirections(VirtualModulePanel *panel) {
     QString shown;
     for (int line = 7; line >= 0; --line) {
-        const QString text = labelText(panel, u"direction_"_qs + lineName(line));
+        const QString text = labelText(panel, u"direction_"_s + lineName(line));
         shown += text == u"Ausgang" ? u'O' : text == u"Eingang" ? u'I' : u'-';
     }
     return shown;
@@ -99,9 +101,9 @@ QString shownDirections(VirtualModulePanel *panel) {
 QString shownLamps(VirtualModulePanel *panel) {
     QString shown;
     for (int line = 7; line >= 0; --line) {
-        auto *lamp = panel->findChild<LineLamp *>(u"lamp_"_qs + lineName(line));
+        auto *lamp = panel->findChild<LineLamp *>(u"lamp_"_s + lineName(line));
         if (!lamp)
-            return u"<no lamp D%1>"_qs.arg(line);
+            return u"<no lamp D%1>"_s.arg(line);
         shown += !lamp->isEnabled() ? u'-' : lamp->isLit() ? u'1' : u'0';
     }
     return shown;
@@ -146,69 +148,67 @@ void tst_VirtualModuleView::followsSession_data() {
     const QString rate115200 = QStringLiteral("Baudrate: 115200");
     const QString allIn = QStringLiteral("IIIIIIII");
     const QString mixed = QStringLiteral("OIOIIIIO");
-    const SessionStep dirs = program(u"EAEAAAAE"_qs);
-    const Session ready = {operate(PanelOperation::Open), rate(u"115200"_qs), dirs};
+    const SessionStep dirs = program(u"EAEAAAAE"_s);
+    const Session ready = {operate(PanelOperation::Open), rate(u"115200"_s), dirs};
     const SessionStep all1 = operate(PanelOperation::AllHigh);
     const SessionStep all0 = operate(PanelOperation::AllLow);
     const SessionStep close = operate(PanelOperation::Close);
 
     // Before bit-bang mode every line is an input held high by the pull-ups.
-    QTest::newRow("power-on") << Session{} << closed << rate9600 << off << allIn << u"11111111"_qs;
+    QTest::newRow("power-on") << Session{} << closed << rate9600 << off << allIn << u"11111111"_s;
     QTest::newRow("counted") << Session{operate(PanelOperation::Search)} << closed << rate9600
-                             << off << allIn << u"11111111"_qs;
+                             << off << allIn << u"11111111"_s;
     QTest::newRow("opened") << Session{operate(PanelOperation::Open)} << open << rate9600 << off
-                            << allIn << u"11111111"_qs;
-    QTest::newRow("rate") << Session{operate(PanelOperation::Open), rate(u"115200"_qs)} << open
-                          << rate115200 << off << allIn << u"11111111"_qs;
+                            << allIn << u"11111111"_s;
+    QTest::newRow("rate") << Session{operate(PanelOperation::Open), rate(u"115200"_s)} << open
+                          << rate115200 << off << allIn << u"11111111"_s;
     // Outputs start from a latch of 0; inputs stay high.
-    QTest::newRow("directions") << ready << open << rate115200 << bitBang << mixed
-                                << u"01011110"_qs;
+    QTest::newRow("directions") << ready << open << rate115200 << bitBang << mixed << u"01011110"_s;
     QTest::newRow("all 1") << ready + Session{all1} << open << rate115200 << bitBang << mixed
-                           << u"11111111"_qs;
+                           << u"11111111"_s;
     QTest::newRow("all 1, all 0") << ready + Session{all1, all0} << open << rate115200 << bitBang
-                                  << mixed << u"01011110"_qs;
-    QTest::newRow("pattern") << ready + Session{setOutputs(u"00100001"_qs)} << open << rate115200
-                             << bitBang << mixed << u"01111111"_qs;
+                                  << mixed << u"01011110"_s;
+    QTest::newRow("pattern") << ready + Session{setOutputs(u"00100001"_s)} << open << rate115200
+                             << bitBang << mixed << u"01111111"_s;
     QTest::newRow("pattern on inputs only")
-        << ready + Session{all1, setOutputs(u"01011110"_qs)} << open << rate115200 << bitBang
-        << mixed << u"01011110"_qs;
-    QTest::newRow("directions changed")
-        << ready + Session{all1, program(u"AAAAEEEE"_qs)} << open << rate115200 << bitBang
-        << u"IIIIOOOO"_qs << u"11111111"_qs;
+        << ready + Session{all1, setOutputs(u"01011110"_s)} << open << rate115200 << bitBang
+        << mixed << u"01011110"_s;
+    QTest::newRow("directions changed") << ready + Session{all1, program(u"AAAAEEEE"_s)} << open
+                                        << rate115200 << bitBang << u"IIIIOOOO"_s << u"11111111"_s;
 
     // A call that fails leaves the module as it was.
     QTest::newRow("failed open") << Session{fail(DriverFunction::Open),
                                             operate(PanelOperation::Open)}
-                                 << closed << rate9600 << off << allIn << u"11111111"_qs;
+                                 << closed << rate9600 << off << allIn << u"11111111"_s;
     QTest::newRow("failed rate") << Session{operate(PanelOperation::Open),
-                                            fail(DriverFunction::SetBaudRate), rate(u"115200"_qs)}
-                                 << open << rate9600 << off << allIn << u"11111111"_qs;
+                                            fail(DriverFunction::SetBaudRate), rate(u"115200"_s)}
+                                 << open << rate9600 << off << allIn << u"11111111"_s;
     QTest::newRow("failed bit mode")
         << Session{operate(PanelOperation::Open), fail(DriverFunction::SetBitMode), dirs} << open
-        << rate9600 << off << allIn << u"11111111"_qs;
+        << rate9600 << off << allIn << u"11111111"_s;
     QTest::newRow("failed write") << ready + Session{fail(DriverFunction::Write), all1} << open
-                                  << rate115200 << bitBang << mixed << u"01011110"_qs;
-    QTest::newRow("before open") << Session{all0, program(u"EEEEEEEE"_qs)} << closed << rate9600
-                                 << off << allIn << u"11111111"_qs;
+                                  << rate115200 << bitBang << mixed << u"01011110"_s;
+    QTest::newRow("before open") << Session{all0, program(u"EEEEEEEE"_s)} << closed << rate9600
+                                 << off << allIn << u"11111111"_s;
 
     // Closing keeps what the chip holds.
     QTest::newRow("closed") << ready + Session{all1, close} << closed << rate115200 << bitBang
-                            << mixed << u"11111111"_qs;
+                            << mixed << u"11111111"_s;
     QTest::newRow("failed close") << ready + Session{fail(DriverFunction::Close), close} << open
-                                  << rate115200 << bitBang << mixed << u"01011110"_qs;
+                                  << rate115200 << bitBang << mixed << u"01011110"_s;
 
-    QTest::newRow("unplugged") << ready + Session{unplug()} << u"nicht angeschlossen"_qs
-                               << u"Baudrate: –"_qs << u"Bit-Modus: –"_qs << u"--------"_qs
-                               << u"--------"_qs;
+    QTest::newRow("unplugged") << ready + Session{unplug()} << u"nicht angeschlossen"_s
+                               << u"Baudrate: –"_s << u"Bit-Modus: –"_s << u"--------"_s
+                               << u"--------"_s;
     QTest::newRow("write after unplug")
-        << ready + Session{unplug(), all1} << u"nicht angeschlossen"_qs << u"Baudrate: –"_qs
-        << u"Bit-Modus: –"_qs << u"--------"_qs << u"--------"_qs;
+        << ready + Session{unplug(), all1} << u"nicht angeschlossen"_s << u"Baudrate: –"_s
+        << u"Bit-Modus: –"_s << u"--------"_s << u"--------"_s;
     // Plugged back in, the module is in its power-on state and closed.
     QTest::newRow("replugged") << ready + Session{all1, unplug(), replug()} << closed << rate9600
-                               << off << allIn << u"11111111"_qs;
+                               << off << allIn << u"11111111"_s;
     QTest::newRow("replugged, opened again")
         << ready + Session{unplug(), replug(), close, operate(PanelOperation::Open), dirs} << open
-        << rate9600 << bitBang << mixed << u"01011110"_qs;
+        << rate9600 << bitBang << mixed << u"01011110"_s;
 }
 
 void tst_VirtualModuleView::followsSession() {
@@ -221,9 +221,9 @@ void tst_VirtualModuleView::followsSession() {
     }
     VirtualModulePanel *panel = f.view->modulePanel(0);
     QVERIFY(panel);
-    QTEST(labelText(panel, u"state"_qs), "state");
-    QTEST(labelText(panel, u"baudRate"_qs), "baudRate");
-    QTEST(labelText(panel, u"bitMode"_qs), "bitMode");
+    QTEST(labelText(panel, u"state"_s), "state");
+    QTEST(labelText(panel, u"baudRate"_s), "baudRate");
+    QTEST(labelText(panel, u"bitMode"_s), "bitMode");
     QTEST(shownDirections(panel), "directions");
     QTEST(shownLamps(panel), "lamps");
 }
@@ -240,8 +240,8 @@ void tst_VirtualModuleView::linesInPanelOrder() {
             return widget ? widget->mapTo(f.view.get(), QPoint(0, 0)).x() : -1;
         };
         QVERIFY(form.directionGroup(line)->x() < form.directionGroup(line - 1)->x());
-        QVERIFY2(x(u"lamp_"_qs, line) < x(u"lamp_"_qs, line - 1), qPrintable(lineName(line)));
-        QVERIFY2(x(u"direction_"_qs, line) < x(u"direction_"_qs, line - 1),
+        QVERIFY2(x(u"lamp_"_s, line) < x(u"lamp_"_s, line - 1), qPrintable(lineName(line)));
+        QVERIFY2(x(u"direction_"_s, line) < x(u"direction_"_s, line - 1),
                  qPrintable(lineName(line)));
     }
 }
@@ -254,25 +254,25 @@ void tst_VirtualModuleView::severalModules() {
     // With the first module pulled out, "öffnen" gets the second one.
     f.panel.driver.unplug(0);
     click(f.panel.form->but_open);
-    QCOMPARE(labelText(f.view->modulePanel(0), u"state"_qs), u"nicht angeschlossen"_qs);
-    QCOMPARE(labelText(f.view->modulePanel(1), u"state"_qs), u"geöffnet"_qs);
-    QCOMPARE(labelText(f.view->modulePanel(2), u"state"_qs), u"geschlossen"_qs);
-    program(u"EEEEEEEE"_qs)(f.panel);
-    setOutputs(u"10000001"_qs)(f.panel);
-    QCOMPARE(shownLamps(f.view->modulePanel(1)), u"10000001"_qs);
-    QCOMPARE(shownLamps(f.view->modulePanel(2)), u"11111111"_qs);
-    QCOMPARE(shownLamps(f.view->modulePanel(0)), u"--------"_qs);
-    QCOMPARE(f.view->modulePanel(1)->title(), u"Modul 2"_qs);
+    QCOMPARE(labelText(f.view->modulePanel(0), u"state"_s), u"nicht angeschlossen"_s);
+    QCOMPARE(labelText(f.view->modulePanel(1), u"state"_s), u"geöffnet"_s);
+    QCOMPARE(labelText(f.view->modulePanel(2), u"state"_s), u"geschlossen"_s);
+    program(u"EEEEEEEE"_s)(f.panel);
+    setOutputs(u"10000001"_s)(f.panel);
+    QCOMPARE(shownLamps(f.view->modulePanel(1)), u"10000001"_s);
+    QCOMPARE(shownLamps(f.view->modulePanel(2)), u"11111111"_s);
+    QCOMPARE(shownLamps(f.view->modulePanel(0)), u"--------"_s);
+    QCOMPARE(f.view->modulePanel(1)->title(), u"Modul 2"_s);
 }
 
 void tst_VirtualModuleView::readOnly() {
     ViewFixture f;
-    QCOMPARE(f.view->windowTitle(), u"Virtuelles Modul"_qs);
+    QCOMPARE(f.view->windowTitle(), u"Virtuelles Modul"_s);
     QVERIFY(f.view->findChildren<QAbstractButton *>().isEmpty());
     for (QWidget *child : f.view->findChildren<QWidget *>())
         QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
     // Clicking a lamp changes nothing.
-    auto *lamp = f.view->modulePanel(0)->findChild<LineLamp *>(u"lamp_D0"_qs);
+    auto *lamp = f.view->modulePanel(0)->findChild<LineLamp *>(u"lamp_D0"_s);
     QVERIFY(lamp);
     QTest::mouseClick(lamp, Qt::LeftButton);
     QVERIFY(lamp->isLit());
@@ -284,7 +284,7 @@ void tst_VirtualModuleView::besideMainWindow() {
     const QRect main = f.panel.form->frameGeometry();
     const QRect view = f.view->frameGeometry();
     QVERIFY2(view.left() > main.right(),
-             qPrintable(u"%1 vs %2"_qs.arg(view.left()).arg(main.right())));
+             qPrintable(u"%1 vs %2"_s.arg(view.left()).arg(main.right())));
     QCOMPARE(view.top(), main.top());
     QVERIFY(!f.view->testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(f.view->font(), f.panel.form->font());

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWindow>
 
+using namespace Qt::StringLiterals;
+
 class tst_Window : public QObject {
     Q_OBJECT
 
@@ -182,7 +184,7 @@ void tst_Window::controls() {
     auto *control = panel.form->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
     QVERIFY(control);
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
-    if (kind == u"QLabel"_qs && !static_cast<QLabel *>(control)->wordWrap()) {
+    if (kind == u"QLabel"_s && !static_cast<QLabel *>(control)->wordWrap()) {
         // A label may grow to the right to fit its text in a substitute font.
         QCOMPARE(control->pos(), geometry.topLeft());
         QCOMPARE(control->height(), geometry.height());
@@ -210,13 +212,13 @@ void tst_Window::controlsInDeclarationOrder() {
         f.RG2_D2,     f.RG2_D3,     f.RG2_D4,   f.BUTT_ALL1, f.BUT_ALL0,
     };
     const QStringList names = {
-        u"but_search"_qs,  u"Label1"_qs,     u"but_open"_qs,   u"Label2"_qs,   u"ED_count"_qs,
-        u"ED_state"_qs,    u"LAB_Baud"_qs,   u"CB_Baud"_qs,    u"PAN_Baud"_qs, u"Label3"_qs,
-        u"Label4"_qs,      u"Label5"_qs,     u"RG_D7"_qs,      u"RG_D6"_qs,    u"RG_D5"_qs,
-        u"RG_D0"_qs,       u"RG_D1"_qs,      u"RG_D2"_qs,      u"RG_D3"_qs,    u"RG_D4"_qs,
-        u"BUT_BitMode"_qs, u"BUT_discon"_qs, u"BUT_Setbit"_qs, u"RG2_D5"_qs,   u"RG2_D7"_qs,
-        u"RG2_D6"_qs,      u"RG2_D0"_qs,     u"RG2_D1"_qs,     u"RG2_D2"_qs,   u"RG2_D3"_qs,
-        u"RG2_D4"_qs,      u"BUTT_ALL1"_qs,  u"BUT_ALL0"_qs,
+        u"but_search"_s,  u"Label1"_s,     u"but_open"_s,   u"Label2"_s,   u"ED_count"_s,
+        u"ED_state"_s,    u"LAB_Baud"_s,   u"CB_Baud"_s,    u"PAN_Baud"_s, u"Label3"_s,
+        u"Label4"_s,      u"Label5"_s,     u"RG_D7"_s,      u"RG_D6"_s,    u"RG_D5"_s,
+        u"RG_D0"_s,       u"RG_D1"_s,      u"RG_D2"_s,      u"RG_D3"_s,    u"RG_D4"_s,
+        u"BUT_BitMode"_s, u"BUT_discon"_s, u"BUT_Setbit"_s, u"RG2_D5"_s,   u"RG2_D7"_s,
+        u"RG2_D6"_s,      u"RG2_D0"_s,     u"RG2_D1"_s,     u"RG2_D2"_s,   u"RG2_D3"_s,
+        u"RG2_D4"_s,      u"BUTT_ALL1"_s,  u"BUT_ALL0"_s,
     };
     QCOMPARE(fields.size(), names.size());
     for (qsizetype index = 0; index < fields.size(); ++index)
@@ -260,9 +262,8 @@ void tst_Window::radioGroupItems() {
     QStringList rates;
     for (int index = 0; index < f.CB_Baud->count(); ++index)
         rates.append(f.CB_Baud->itemText(index));
-    QCOMPARE(rates,
-             QStringList({u"300"_qs, u"600"_qs, u"1200"_qs, u"2400"_qs, u"4800"_qs, u"9600"_qs,
-                          u"14400"_qs, u"19200"_qs, u"38400"_qs, u"57600"_qs, u"115200"_qs}));
+    QCOMPARE(rates, QStringList({u"300"_s, u"600"_s, u"1200"_s, u"2400"_s, u"4800"_s, u"9600"_s,
+                                 u"14400"_s, u"19200"_s, u"38400"_s, u"57600"_s, u"115200"_s}));
     QCOMPARE(f.CB_Baud->currentIndex(), -1);
     QVERIFY(f.CB_Baud->isEditable());
     QCOMPARE(f.PAN_Baud->palette().color(QPalette::Window), QColor(Qt::white));
@@ -322,12 +323,12 @@ QWidget *controlOf(TFRM_Main &form, QWidget *widget) {
 }
 
 const QStringList TabChain = {
-    u"but_search"_qs, u"but_open"_qs,   u"ED_count"_qs, u"ED_state"_qs, u"CB_Baud"_qs,
-    u"PAN_Baud"_qs,   u"RG_D7"_qs,      u"RG_D6"_qs,    u"RG_D5"_qs,    u"RG_D0"_qs,
-    u"RG_D1"_qs,      u"RG_D2"_qs,      u"RG_D3"_qs,    u"RG_D4"_qs,    u"BUT_BitMode"_qs,
-    u"BUT_discon"_qs, u"BUT_Setbit"_qs, u"RG2_D5"_qs,   u"RG2_D7"_qs,   u"RG2_D6"_qs,
-    u"RG2_D0"_qs,     u"RG2_D1"_qs,     u"RG2_D2"_qs,   u"RG2_D3"_qs,   u"RG2_D4"_qs,
-    u"BUTT_ALL1"_qs,  u"BUT_ALL0"_qs,
+    u"but_search"_s, u"but_open"_s,   u"ED_count"_s, u"ED_state"_s, u"CB_Baud"_s,
+    u"PAN_Baud"_s,   u"RG_D7"_s,      u"RG_D6"_s,    u"RG_D5"_s,    u"RG_D0"_s,
+    u"RG_D1"_s,      u"RG_D2"_s,      u"RG_D3"_s,    u"RG_D4"_s,    u"BUT_BitMode"_s,
+    u"BUT_discon"_s, u"BUT_Setbit"_s, u"RG2_D5"_s,   u"RG2_D7"_s,   u"RG2_D6"_s,
+    u"RG2_D0"_s,     u"RG2_D1"_s,     u"RG2_D2"_s,   u"RG2_D3"_s,   u"RG2_D4"_s,
+    u"BUTT_ALL1"_s,  u"BUT_ALL0"_s,
 };
 
 } // namespace
@@ -358,7 +359,8 @@ void tst_Window::tabKeyVisitsControlsInOrder() {
     // item of a radio group is one stop.
     PanelFixture panel;
     TFRM_Main &form = *panel.form;
-    QApplication::setActiveWindow(&form);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     form.but_search->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), form.but_search);
     QStringList visited{form.but_search->objectName()};
@@ -372,8 +374,8 @@ void tst_Window::tabKeyVisitsControlsInOrder() {
             visited.append(control->objectName());
     }
     QStringList expected = TabChain;
-    expected.removeAll(u"CB_Baud"_qs);
-    expected.removeAll(u"PAN_Baud"_qs);
+    expected.removeAll(u"CB_Baud"_s);
+    expected.removeAll(u"PAN_Baud"_s);
     QCOMPARE(visited, expected);
 }
 
@@ -382,7 +384,8 @@ void tst_Window::tabKeyLandsOnChosenItem() {
     // so that the space bar does not change the choice.
     PanelFixture panel;
     TFRM_Main &form = *panel.form;
-    QApplication::setActiveWindow(&form);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     chooseItem(form.RG_D6, 1);
     form.RG_D7->itemButton(0)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

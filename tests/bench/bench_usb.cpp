@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Step {
@@ -94,7 +96,7 @@ int main(int argc, char **argv) {
         for (const EmulatedFt232r::Transfer &transfer : transfers)
             shown.append(transfer.toString());
         std::printf("%-12s %10lld %10d  %s\n", step.name, static_cast<long long>(transfers.size()),
-                    step.minimum, qPrintable(shown.join(u"; "_qs)));
+                    step.minimum, qPrintable(shown.join(u"; "_s)));
         if (step.minimum >= 0 && transfers.size() > step.minimum)
             excess += int(transfers.size()) - step.minimum;
     }

@@ -10,15 +10,17 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class D2xxBackend final : public ContractBackend {
 public:
-    QString name() const override { return u"d2xx"_qs; }
+    QString name() const override { return u"d2xx"_s; }
 
     QString unavailableReason() const override {
         return stateOf(FakeLibrary) ? QString()
-                                    : u"the fake library does not load: "_qs + FakeLibrary;
+                                    : u"the fake library does not load: "_s + FakeLibrary;
     }
 
     void setUp() override {

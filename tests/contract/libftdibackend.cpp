@@ -9,13 +9,15 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr std::uint8_t SioReset = 0x00;
 
 class LibftdiBackend final : public ContractBackend {
 public:
-    QString name() const override { return u"libftdi"_qs; }
+    QString name() const override { return u"libftdi"_s; }
 
     QString unavailableReason() const override { return EmulatedFt232r::skipMessage(); }
 
@@ -53,7 +55,7 @@ public:
         // Counting leaves the serial port to the kernel.
         QCOMPARE(m_device->transfers().size(), 0);
         QCOMPARE(m_device->driverEvents(), QStringList());
-        QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_qs);
+        QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
     }
 
     void checkAfterFailedOpen(OpenFailure failure) override {
@@ -63,7 +65,7 @@ public:
         // driver then asks the kernel to attach its serial driver again. (The emulation does
         // not see the close, so it refuses; a kernel has released the claim by then.)
         QCOMPARE(m_device->driverRequests(),
-                 (QStringList{u"disconnect-claim 0"_qs, u"connect 0"_qs}));
+                 (QStringList{u"disconnect-claim 0"_s, u"connect 0"_s}));
     }
 
 private:

@@ -7,11 +7,13 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class SimulatedBackend final : public ContractBackend {
 public:
-    QString name() const override { return u"simulated"_qs; }
+    QString name() const override { return u"simulated"_s; }
 
     void setUp() override { m_driver = std::make_unique<SimulatedDriver>(1); }
     void tearDown() override { m_driver.reset(); }

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(OpenFailure)
 
 namespace {
@@ -140,10 +142,10 @@ void tst_DriverContract::failedOpenLeavesHandle() {
 
 void tst_DriverContract::onlyLiveHandlesReachTheModule_data() {
     QTest::addColumn<QString>("which");
-    QTest::newRow("null") << u"null"_qs;
-    QTest::newRow("never opened") << u"never opened"_qs;
-    QTest::newRow("closed (calls after the close)") << u"closed"_qs;
-    QTest::newRow("of another driver") << u"of another driver"_qs;
+    QTest::newRow("null") << u"null"_s;
+    QTest::newRow("never opened") << u"never opened"_s;
+    QTest::newRow("closed (calls after the close)") << u"closed"_s;
+    QTest::newRow("of another driver") << u"of another driver"_s;
 }
 
 void tst_DriverContract::onlyLiveHandlesReachTheModule() {
@@ -151,14 +153,14 @@ void tst_DriverContract::onlyLiveHandlesReachTheModule() {
     Driver &driver = m_backend.driver();
     const std::unique_ptr<Driver> other = m_backend.makeDriver();
     FT_HANDLE handle = nullptr;
-    if (which == u"never opened"_qs) {
+    if (which == u"never opened"_s) {
         handle = bogusHandle();
-    } else if (which == u"closed"_qs) {
+    } else if (which == u"closed"_s) {
         handle = openModule(driver);
         QVERIFY(handle);
         QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
         QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
-    } else if (which == u"of another driver"_qs) {
+    } else if (which == u"of another driver"_s) {
         handle = openModule(*other);
         QVERIFY(handle);
     }

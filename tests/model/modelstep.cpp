@@ -5,6 +5,8 @@
 
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const std::array<FT_STATUS, 9> FailureStatuses = {
@@ -74,9 +76,9 @@ QString randomRateText(std::mt19937_64 &random, const QStringList &rates) {
         return entry.left(uniform(random, 1, int(entry.size())));
     case 6:
     case 7:
-        return randomText(random, u"0123456789"_qs, 6);
+        return randomText(random, u"0123456789"_s, 6);
     case 8:
-        return randomText(random, u"abcxyz -."_qs, 5);
+        return randomText(random, u"abcxyz -."_s, 5);
     default:
         return QString();
     }
@@ -90,21 +92,21 @@ QString functionName(DriverFunction function) {
 QString keyName(RateKey key) {
     switch (key) {
     case RateKey::Down:
-        return u"Down"_qs;
+        return u"Down"_s;
     case RateKey::Up:
-        return u"Up"_qs;
+        return u"Up"_s;
     case RateKey::PageDown:
-        return u"PageDown"_qs;
+        return u"PageDown"_s;
     case RateKey::PageUp:
-        return u"PageUp"_qs;
+        return u"PageUp"_s;
     }
     return {};
 }
 
 QString typing(const ModelStep &step, const QString &control) {
     return QStringLiteral("%1 \"%2\" into %3%4")
-        .arg(step.append ? u"append"_qs : u"type"_qs, step.text, control,
-             step.confirm ? u", Return"_qs : QString());
+        .arg(step.append ? u"append"_s : u"type"_s, step.text, control,
+             step.confirm ? u", Return"_s : QString());
 }
 
 } // namespace
@@ -116,15 +118,15 @@ QString describeStep(const ModelStep &step) {
             return QStringLiteral("choose rate row %1 from the popup").arg(step.index);
         return QStringLiteral("click \"%1\"%2")
             .arg(operationName(step.operation), step.operation == PanelOperation::Mode
-                                                    ? u" (OK on any message box)"_qs
+                                                    ? u" (OK on any message box)"_s
                                                     : QString());
     case UserAction::StepRateWithKey:
         return QStringLiteral("press %1 on the rate box").arg(keyName(step.key));
     case UserAction::TypeRate:
-        return typing(step, u"CB_Baud"_qs);
+        return typing(step, u"CB_Baud"_s);
     case UserAction::ChooseDirection:
         return QStringLiteral("choose \"%1\" of RG_D%2")
-            .arg(step.item == 0 ? u"E"_qs : u"A"_qs)
+            .arg(step.item == 0 ? u"E"_s : u"A"_s)
             .arg(step.index);
     case UserAction::ChooseDirectionRow:
         return QStringLiteral("choose directions D7..D0 %1")
@@ -132,16 +134,16 @@ QString describeStep(const ModelStep &step) {
     case UserAction::ChooseOutput:
         return QStringLiteral("choose RG2_D%1").arg(step.index);
     case UserAction::TypeCount:
-        return typing(step, u"ED_count"_qs);
+        return typing(step, u"ED_count"_s);
     case UserAction::TypeState:
-        return typing(step, u"ED_state"_qs);
+        return typing(step, u"ED_state"_s);
     case UserAction::InjectFault:
         return QStringLiteral("driver: %1 fails with %2 %3")
             .arg(functionName(step.function))
             .arg(step.status)
-            .arg(step.persistent ? u"until cleared"_qs : u"once"_qs);
+            .arg(step.persistent ? u"until cleared"_s : u"once"_s);
     case UserAction::ClearFaults:
-        return u"driver: clear faults"_qs;
+        return u"driver: clear faults"_s;
     case UserAction::Unplug:
         return QStringLiteral("unplug module %1").arg(step.index);
     case UserAction::Replug:
@@ -187,7 +189,7 @@ ModelStep randomStep(std::mt19937_64 &random, int moduleCount, const QStringList
         break;
     case UserAction::TypeCount:
     case UserAction::TypeState:
-        step.text = randomText(random, u"0123456789abcXYZäöß -"_qs, 6);
+        step.text = randomText(random, u"0123456789abcXYZäöß -"_s, 6);
         step.append = uniform(random, 0, 1) == 1;
         step.confirm = uniform(random, 0, 1) == 1;
         break;

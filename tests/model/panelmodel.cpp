@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "panelmodel.h"
 
+using namespace Qt::StringLiterals;
+
 PanelModel::PanelModel(int moduleCount, QStringList rates)
     : m_rates(std::move(rates))
     , m_driver(moduleCount) {
-    m_view.count = u"Anzahl"_qs;
-    m_view.state = u"Zustand"_qs;
-    m_view.rateText = u"CB_Baud"_qs;
+    m_view.count = u"Anzahl"_s;
+    m_view.state = u"Zustand"_s;
+    m_view.rateText = u"CB_Baud"_s;
     m_view.rateEntries = int(m_rates.size());
-    m_view.modeText = u"Konfiguration programmieren"_qs;
+    m_view.modeText = u"Konfiguration programmieren"_s;
     m_view.directions.fill(-1);
     m_view.outputs.fill(-1);
-    m_view.buttonTexts = {u"suchen"_qs,
-                          u"öffnen"_qs,
-                          u"Alle Ausgänge auf 1"_qs,
-                          u"Alle Ausgänge auf 0"_qs,
-                          u"Setzen der Ausgänge"_qs,
-                          u"Trennen"_qs};
+    m_view.buttonTexts = {u"suchen"_s,
+                          u"öffnen"_s,
+                          u"Alle Ausgänge auf 1"_s,
+                          u"Alle Ausgänge auf 0"_s,
+                          u"Setzen der Ausgänge"_s,
+                          u"Trennen"_s};
 }
 
 void PanelModel::apply(const ModelStep &step) {
@@ -88,7 +90,7 @@ void PanelModel::operate(const ModelStep &step) {
         leaveRateBox();
         const DriverCall record = m_driver.listDevices();
         call(record);
-        m_view.count = record.status == FT_OK ? QString::number(record.count) : u"Fehler"_qs;
+        m_view.count = record.status == FT_OK ? QString::number(record.count) : u"Fehler"_s;
         break;
     }
     case PanelOperation::Open: {
@@ -97,11 +99,11 @@ void PanelModel::operate(const ModelStep &step) {
         call(record);
         if (record.status == FT_OK) {
             m_handle = record.handle;
-            m_view.state = u"geöffnet"_qs;
+            m_view.state = u"geöffnet"_s;
             m_view.rateEnabled = true;
             m_view.rateLabelEnabled = true;
         } else {
-            m_view.state = u"geschlossen"_qs;
+            m_view.state = u"geschlossen"_s;
         }
         break;
     }
@@ -118,7 +120,7 @@ void PanelModel::operate(const ModelStep &step) {
         }
         const DriverCall record = m_driver.setBitMode(m_handle, mask, FT_BITMODE_ASYNC_BITBANG);
         call(record);
-        m_view.modeText = record.status == FT_OK ? u"Mode gesetzt"_qs : u"Fehler!"_qs;
+        m_view.modeText = record.status == FT_OK ? u"Mode gesetzt"_s : u"Fehler!"_s;
         break;
     }
     case PanelOperation::AllHigh:
@@ -184,7 +186,7 @@ void PanelModel::chooseRate(int row) {
     const std::uint32_t rate = m_rates.at(row).toUInt();
     const DriverCall record = m_driver.setBaudRate(m_handle, rate);
     call(record);
-    m_view.rateCaption = record.status == FT_OK ? m_rates.at(row) : u"Fehler"_qs;
+    m_view.rateCaption = record.status == FT_OK ? m_rates.at(row) : u"Fehler"_s;
 }
 
 void PanelModel::write(std::uint8_t byte) {

@@ -24,8 +24,10 @@ public:
     const std::vector<DriverCall> &newCalls() const { return m_newCalls; }
     bool expectsMessageBox() const { return m_messageBox; }
 
-    static QString messageBoxTitle() { return u"Tavril-ORVANT-Testprogramm"_qs; }
-    static QString messageBoxText() { return u"Ein oder mehrere Werte wurden nicht definiert"_qs; }
+    static QString messageBoxTitle() { return QStringLiteral("Tavril-ORVANT-Testprogramm"); }
+    static QString messageBoxText() {
+        return QStringLiteral("Ein oder mehrere Werte wurden nicht definiert");
+    }
 
 private:
     void operate(const ModelStep &step);

@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 Qt::Key qtKey(RateKey key) {
@@ -52,13 +54,13 @@ void typeInto(QLineEdit *edit, const ModelStep &step) {
 
 QString checkMessageBox(const MessageBoxSeen &seen, bool expected) {
     if (seen.shown != expected)
-        return expected ? u"no message box came up"_qs : u"an unexpected message box came up"_qs;
+        return expected ? u"no message box came up"_s : u"an unexpected message box came up"_s;
     if (!seen.shown)
         return {};
     if (seen.title != PanelModel::messageBoxTitle() || seen.text != PanelModel::messageBoxText() ||
-        seen.buttons != QStringList{u"OK"_qs})
+        seen.buttons != QStringList{u"OK"_s})
         return QStringLiteral("message box showed title \"%1\", text \"%2\", buttons %3")
-            .arg(seen.title, seen.text, seen.buttons.join(u", "_qs));
+            .arg(seen.title, seen.text, seen.buttons.join(u", "_s));
     return {};
 }
 
@@ -79,7 +81,7 @@ QString perform(PanelFixture &panel, const ModelStep &step, bool expectBox) {
             if (!f.isActiveWindow()) {
                 f.activateWindow();
                 if (!QTest::qWaitForWindowActive(&f))
-                    return trouble + u"the window did not become active again"_qs;
+                    return trouble + u"the window did not become active again"_s;
             }
             return trouble;
         }
@@ -134,14 +136,14 @@ QString callList(const std::vector<DriverCall> &calls, std::size_t from) {
     QStringList lines;
     for (std::size_t index = from; index < calls.size(); ++index)
         lines.append(formatDriverCall(calls[index]));
-    return lines.isEmpty() ? u"(none)"_qs : lines.join(u"; "_qs);
+    return lines.isEmpty() ? u"(none)"_s : lines.join(u"; "_s);
 }
 
 } // namespace
 
 QStringList rateEntries() {
-    return {u"300"_qs,   u"600"_qs,   u"1200"_qs,  u"2400"_qs,  u"4800"_qs,  u"9600"_qs,
-            u"14400"_qs, u"19200"_qs, u"38400"_qs, u"57600"_qs, u"115200"_qs};
+    return {u"300"_s,   u"600"_s,   u"1200"_s,  u"2400"_s,  u"4800"_s,  u"9600"_s,
+            u"14400"_s, u"19200"_s, u"38400"_s, u"57600"_s, u"115200"_s};
 }
 
 std::optional<SequenceFailure> runSequence(int moduleCount, const ModelSequence &steps,
@@ -153,7 +155,7 @@ std::optional<SequenceFailure> runSequence(int moduleCount, const ModelSequence 
     {
         const QStringList wrong = differences(model.view(), readWindow(*panel.form));
         if (!wrong.isEmpty())
-            return SequenceFailure{-1, u"before any step: "_qs + wrong.join(u"; "_qs)};
+            return SequenceFailure{-1, u"before any step: "_s + wrong.join(u"; "_s)};
     }
     std::size_t seenCalls = panel.driver.calls().size();
     for (std::size_t index = 0; index < steps.size(); ++index) {
@@ -174,7 +176,7 @@ std::optional<SequenceFailure> runSequence(int moduleCount, const ModelSequence 
         seenCalls = calls.size();
         problems.append(differences(model.view(), readWindow(*panel.form)));
         if (!problems.isEmpty())
-            return SequenceFailure{int(index), problems.join(u"; "_qs)};
+            return SequenceFailure{int(index), problems.join(u"; "_s)};
     }
     return std::nullopt;
 }

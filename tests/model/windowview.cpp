@@ -6,10 +6,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString flag(bool value) {
-    return value ? u"yes"_qs : u"no"_qs;
+    return value ? u"yes"_s : u"no"_s;
 }
 
 QString row(const std::array<int, 8> &groups) {
@@ -23,21 +25,21 @@ QString row(const std::array<int, 8> &groups) {
 
 QStringList WindowView::lines() const {
     return {
-        u"ED_count: "_qs + count,
-        u"ED_state: "_qs + state,
-        u"CB_Baud enabled: "_qs + flag(rateEnabled),
-        u"LAB_Baud enabled: "_qs + flag(rateLabelEnabled),
-        u"CB_Baud index: "_qs + QString::number(rateIndex),
-        u"CB_Baud text: "_qs + rateText,
-        u"CB_Baud entries: "_qs + QString::number(rateEntries),
-        u"CB_Baud popup open: "_qs + flag(ratePopupOpen),
-        u"PAN_Baud: "_qs + rateCaption,
-        u"BUT_BitMode: "_qs + modeText,
-        u"RG_D7..RG_D0: "_qs + row(directions),
-        u"RG2_D7..RG2_D0: "_qs + row(outputs),
-        u"other buttons: "_qs + buttonTexts.join(u" | "_qs),
-        u"buttons enabled: "_qs + flag(buttonsEnabled),
-        u"modal window open: "_qs + flag(modalOpen),
+        u"ED_count: "_s + count,
+        u"ED_state: "_s + state,
+        u"CB_Baud enabled: "_s + flag(rateEnabled),
+        u"LAB_Baud enabled: "_s + flag(rateLabelEnabled),
+        u"CB_Baud index: "_s + QString::number(rateIndex),
+        u"CB_Baud text: "_s + rateText,
+        u"CB_Baud entries: "_s + QString::number(rateEntries),
+        u"CB_Baud popup open: "_s + flag(ratePopupOpen),
+        u"PAN_Baud: "_s + rateCaption,
+        u"BUT_BitMode: "_s + modeText,
+        u"RG_D7..RG_D0: "_s + row(directions),
+        u"RG2_D7..RG2_D0: "_s + row(outputs),
+        u"other buttons: "_s + buttonTexts.join(u" | "_s),
+        u"buttons enabled: "_s + flag(buttonsEnabled),
+        u"modal window open: "_s + flag(modalOpen),
     };
 }
 

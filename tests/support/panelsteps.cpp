@@ -6,24 +6,26 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 QString operationName(PanelOperation operation) {
     switch (operation) {
     case PanelOperation::Search:
-        return u"suchen"_qs;
+        return u"suchen"_s;
     case PanelOperation::Open:
-        return u"öffnen"_qs;
+        return u"öffnen"_s;
     case PanelOperation::Rate:
-        return u"CB_Baud"_qs;
+        return u"CB_Baud"_s;
     case PanelOperation::Mode:
-        return u"Konfiguration programmieren"_qs;
+        return u"Konfiguration programmieren"_s;
     case PanelOperation::AllHigh:
-        return u"Alle Ausgänge auf 1"_qs;
+        return u"Alle Ausgänge auf 1"_s;
     case PanelOperation::AllLow:
-        return u"Alle Ausgänge auf 0"_qs;
+        return u"Alle Ausgänge auf 0"_s;
     case PanelOperation::SetOutputs:
-        return u"Setzen der Ausgänge"_qs;
+        return u"Setzen der Ausgänge"_s;
     case PanelOperation::Close:
-        return u"Trennen"_qs;
+        return u"Trennen"_s;
     }
     return {};
 }

@@ -15,7 +15,8 @@ enum class PanelOperation { Search, Open, Rate, Mode, AllHigh, AllLow, SetOutput
 QString operationName(PanelOperation operation);
 
 // Starts the operation. Rate chooses `rate` from the list; the others click their button.
-void perform(TFRM_Main &form, PanelOperation operation, const QString &rate = u"9600"_qs);
+void perform(TFRM_Main &form, PanelOperation operation,
+             const QString &rate = QStringLiteral("9600"));
 
 // Chooses the directions of the upper row by clicking its items. The choices are written D7
 // first, as the row stands in the window: 'E' output (first item), 'A' input (second item),

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 void setUpTestApplication() {
     setUpApplication();
 }
@@ -69,12 +71,12 @@ QString tryChooseFromList(QComboBox *box, int row) {
         return {};
     QAbstractItemView *view = box->view();
     if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
-        return u"the list of %1 did not open"_qs.arg(box->objectName());
+        return u"the list of %1 did not open"_s.arg(box->objectName());
     const QModelIndex index = box->model()->index(row, box->modelColumn());
     view->scrollTo(index);
     const QRect rect = view->visualRect(index);
     if (!rect.isValid())
-        return u"row %1 of %2 is not in its list"_qs.arg(row).arg(box->objectName());
+        return u"row %1 of %2 is not in its list"_s.arg(row).arg(box->objectName());
     // Move onto the entry first, as a hand does: the list ignores a release that comes
     // straight after the press that opened it.
     QWidget *viewport = view->viewport();
@@ -83,7 +85,7 @@ QString tryChooseFromList(QComboBox *box, int row) {
     QTest::mouseMove(viewport, rect.center());
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
     if (!QTest::qWaitFor([view] { return !view->isVisible(); }, 5000))
-        return u"the list of %1 did not close"_qs.arg(box->objectName());
+        return u"the list of %1 did not close"_s.arg(box->objectName());
     return {};
 }
 
