@@ -12,11 +12,6 @@
 
 namespace {
 
-// A folder as Windows writes it.
-QString nativeFolder(const std::wstring &path) {
-    return QDir::toNativeSeparators(QString::fromStdWString(path));
-}
-
 std::wstring programFile() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -43,15 +38,15 @@ void restrictLibrarySearch() {
     // added on purpose (there is none): not from the current folder or PATH, which the
     // classic search order tries after them.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    // Code that still asks for the classic order (LoadLibraryEx with an altered search path)
-    // no longer gets the current folder in it either.
+    // The classic order, which LoadLibraryEx with LOAD_WITH_ALTERED_SEARCH_PATH still uses,
+    // leaves the current folder out as well.
     SetDllDirectoryW(L"");
 }
 
 QStringList librarySearchFolders() {
-    return {
-        QDir::toNativeSeparators(QFileInfo(QString::fromStdWString(programFile())).absolutePath()),
-        nativeFolder(systemFolder())};
+    const QString program = QString::fromStdWString(programFile());
+    return {QDir::toNativeSeparators(QFileInfo(program).absolutePath()),
+            QDir::toNativeSeparators(QString::fromStdWString(systemFolder()))};
 }
 
 #else
