@@ -5,6 +5,8 @@
 #include "panelstartup.h"
 #include "terminationsignals.h"
 
+#include "driver/librarysearch.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QStyle>
@@ -41,6 +43,9 @@ void setApplicationIdentity() {
 }
 
 int runPanel(int argc, char **argv, const std::function<void(PanelStartup &)> &prepared) {
+    // Before Qt or a backend loads any library by name: none may come from the folder the
+    // panel was started in.
+    restrictLibrarySearch();
     // The command line is checked before the application object exists, so that help,
     // version and errors work without a display.
     setApplicationIdentity();

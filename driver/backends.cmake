@@ -6,6 +6,7 @@ target_sources(orvant_core PRIVATE
     driver/livehandles.h
     driver/driverreport.h driver/driverreport.cpp
     driver/ftdiproducts.h driver/ftdiproducts.cpp
+    driver/librarysearch.h driver/librarysearch.cpp
     driver/d2xxapi.h
     driver/d2xxdriver.h driver/d2xxdriver.cpp)
 target_link_libraries(orvant_core PUBLIC Qt6::Core)

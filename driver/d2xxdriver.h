@@ -10,13 +10,16 @@
 
 // The vendor's D2XX library (ftd2xx.dll, libftd2xx.so), loaded when the backend is made.
 // Without the library, or with one that lacks any of the six functions, the panel still
-// runs: one line on stderr says what was missing and every call fails.
+// runs: one line on stderr says what was missing, and where the library was looked for, and
+// every call fails. Looked up by name, the library comes only from the places that
+// restrictLibrarySearch() leaves (driver/librarysearch.h), never from the current folder.
 //
 // Only handles that the library's FT_Open gave out and that were not closed reach the
 // library: inside it a closed handle is freed memory.
 class D2xxDriver final : public Driver {
 public:
-    // library: a file name or path as QLibrary takes it; by default the vendor's "ftd2xx".
+    // library: a name as QLibrary takes it, by default the vendor's "ftd2xx", or an absolute
+    // path (a relative one is refused).
     explicit D2xxDriver(const QString &library = QString());
     // Closes the handles still open, so that the library releases its modules.
     ~D2xxDriver() override;

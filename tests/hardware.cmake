@@ -15,6 +15,22 @@ target_compile_definitions(tst_d2xxdriver PRIVATE
     FAKE_D2XX_LIBRARY_WITHOUT_WRITE="$<TARGET_FILE:fake_ftd2xx_without_write>")
 add_dependencies(tst_d2xxdriver fake_ftd2xx fake_ftd2xx_without_write)
 
+# Where the program takes the vendor library from: the program on its own start-up, which
+# clicks "suchen", with the fake under the vendor's file name in one folder or another.
+add_executable(panel_searcher panelsearcher.cpp)
+target_link_libraries(panel_searcher PRIVATE orvant_core Qt6::Test)
+orvant_add_test(tst_librarysearch tst_librarysearch.cpp fakeftd2xx/fakelibraries.h
+    ENVIRONMENT "ORVANT_PANEL_SEARCHER=$<TARGET_FILE:panel_searcher>")
+target_compile_definitions(tst_librarysearch PRIVATE
+    FAKE_D2XX_LIBRARY="$<TARGET_FILE:fake_ftd2xx>"
+    FAKE_D2XX_LIBRARY_WITHOUT_WRITE="$<TARGET_FILE:fake_ftd2xx_without_write>")
+add_dependencies(tst_librarysearch panel_searcher fake_ftd2xx fake_ftd2xx_without_write)
+if(WIN32)
+    # It puts the fake into the system folder, where every other test's d2xx backend would
+    # find it.
+    set_tests_properties(tst_librarysearch PROPERTIES RUN_SERIAL TRUE)
+endif()
+
 # libftdi1 and libusb against an FT232R emulated with umockdev. The test runs under
 # umockdev-wrapper, which preloads the library that redirects /sys and /dev to the testbed.
 include(emulatedusb.cmake)
