@@ -27,14 +27,15 @@ D2xxDriver::~D2xxDriver() {
     // The window never closes what it opened last when the program ends; the library would
     // keep the module and the memory behind its handle.
     if (m_loaded) {
-        for (FT_HANDLE handle : m_handles.all())
+        for (const auto &[handle, nothing] : m_handles)
             m_close(handle);
     }
 }
 
 bool D2xxDriver::load() {
     if (!m_library.load()) {
-        reportDriverProblem(
+        m_loadProblem = reportDriverProblem(
+            DriverProblemKind::LibraryMissing,
             QStringLiteral("the D2XX library '%1' could not be loaded (%2); no module can be "
                            "reached.")
                 .arg(m_library.fileName(), m_library.errorString()));
@@ -48,7 +49,8 @@ bool D2xxDriver::load() {
     m_write = resolve<d2xx::WriteFunction>(m_library, "FT_Write", missing);
     m_close = resolve<d2xx::CloseFunction>(m_library, "FT_Close", missing);
     if (!missing.isEmpty()) {
-        reportDriverProblem(
+        m_loadProblem = reportDriverProblem(
+            DriverProblemKind::LibraryIncomplete,
             QStringLiteral("the D2XX library '%1' lacks %2; no module can be reached.")
                 .arg(m_library.fileName(), missing.join(QStringLiteral(", "))));
         return false;

@@ -203,3 +203,9 @@ TRadioGroup *TFRM_Main::directionGroup(int line) const {
 TRadioGroup *TFRM_Main::outputGroup(int line) const {
     return outputGroups().at(std::size_t(line));
 }
+
+void TFRM_Main::showReason(QWidget *control, FT_STATUS status) {
+    const QString reason = status == FT_OK ? QString() : m_driver.lastProblem().text;
+    control->setToolTip(reason);
+    control->setAccessibleDescription(reason);
+}
