@@ -61,6 +61,13 @@ QList<QWidget *> outcomeControls(TFRM_Main &form) {
     return {form.ED_count, form.ED_state, form.PAN_Baud, form.BUT_BitMode};
 }
 
+// The line on stderr that the driver writes for reason.
+void expectLine(const QString &reason) {
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(u"^orvant-panel: "_s + QRegularExpression::escape(reason) + u"$"_s));
+}
+
 // What a screen reader is given as the control's description.
 QString accessibleDescription(QWidget *control) {
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
@@ -133,7 +140,7 @@ void tst_FailureReason::reasonUntilTheControlShowsSomethingElse() {
     const QString reason = u"module 0 cannot do it; do this and press \"öffnen\" again."_s;
     panel.driver.injectFault(function, FT_IO_ERROR, SimulatedDriver::Persistence::Once,
                              {kind, reason});
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(u"orvant-panel: "_s + reason));
+    expectLine(reason);
     perform(form, operation);
     QCOMPARE(outcomeText(form, operation), failed);
     QCOMPARE(control->toolTip(), reason);
@@ -164,7 +171,7 @@ void tst_FailureReason::failureWithoutReasonTakesTheOldOneAway() {
     panel.driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
                              SimulatedDriver::Persistence::Once,
                              {DriverProblemKind::HeldElsewhere, reason});
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(u"orvant-panel: "_s + reason));
+    expectLine(reason);
     click(form.but_open);
     QCOMPARE(form.ED_state->toolTip(), reason);
     panel.driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED);
@@ -181,7 +188,7 @@ void tst_FailureReason::toolTipAppearsUnderTheMouse() {
     panel.driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
                              SimulatedDriver::Persistence::Once,
                              {DriverProblemKind::NoPermission, reason});
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(u"orvant-panel: "_s + reason));
+    expectLine(reason);
     click(form.but_open);
     // The mouse comes to rest on the state field, as a user's does who wonders why.
     QTest::mouseMove(form.ED_state, form.ED_state->rect().center());
@@ -201,7 +208,7 @@ void tst_FailureReason::reasonThroughTheTrace() {
     simulated.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
                           SimulatedDriver::Persistence::Once,
                           {DriverProblemKind::SerialPortInUse, reason});
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(u"orvant-panel: "_s + reason));
+    expectLine(reason);
     click(form.but_open);
     QCOMPARE(form.ED_state->toolTip(), reason);
     QCOMPARE(form.ED_state->accessibleDescription(), reason);
