@@ -30,6 +30,12 @@ void makeBold(QWidget *widget) {
     widget->setFont(font);
 }
 
+// The tool tip, and what a screen reader reads as the control's description.
+void setReason(QWidget *control, const QString &reason) {
+    control->setToolTip(reason);
+    control->setAccessibleDescription(reason);
+}
+
 } // namespace
 
 TFRM_Main::TFRM_Main(Driver &driver, QWidget *parent)
@@ -186,6 +192,9 @@ void TFRM_Main::connectHandlers() {
     connect(BUT_ALL0, &QPushButton::clicked, this, [this] { BUT_ALL0Click(BUT_ALL0); });
     connect(BUT_discon, &QPushButton::clicked, this, [this] { BUT_disconClick(BUT_discon); });
     connect(BUT_Setbit, &QPushButton::clicked, this, [this] { BUT_SetbitClick(BUT_Setbit); });
+    // A text the user types over a failure text takes its reason with it.
+    for (QLineEdit *field : {ED_count, ED_state})
+        connect(field, &QLineEdit::textEdited, this, [field] { setReason(field, QString()); });
 }
 
 std::array<TRadioGroup *, 8> TFRM_Main::directionGroups() const {
@@ -205,7 +214,5 @@ TRadioGroup *TFRM_Main::outputGroup(int line) const {
 }
 
 void TFRM_Main::showReason(QWidget *control, FT_STATUS status) {
-    const QString reason = status == FT_OK ? QString() : m_driver.lastProblem().text;
-    control->setToolTip(reason);
-    control->setAccessibleDescription(reason);
+    setReason(control, status == FT_OK ? QString() : m_driver.lastProblem().text);
 }

@@ -95,7 +95,8 @@ private:
     void writeOutputs(std::uint8_t levels);
     // After control was given the outcome of a call: where the call failed for a reason the
     // driver knows (the line it wrote on stderr), that reason becomes the control's tool tip
-    // and accessible description; any other outcome takes them away.
+    // and accessible description; any other outcome, or a text the user types over it, takes
+    // them away.
     void showReason(QWidget *control, FT_STATUS status);
 
     Driver &m_driver;

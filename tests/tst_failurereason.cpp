@@ -84,6 +84,8 @@ private Q_SLOTS:
     void reasonUntilTheControlShowsSomethingElse_data();
     void reasonUntilTheControlShowsSomethingElse();
     void failureWithoutReasonTakesTheOldOneAway();
+    void typingOverTheFailureTextTakesTheReason_data();
+    void typingOverTheFailureTextTakesTheReason();
     void toolTipAppearsUnderTheMouse();
     void reasonThroughTheTrace();
     void vendorLibraryUnusable_data();
@@ -179,6 +181,35 @@ void tst_FailureReason::failureWithoutReasonTakesTheOldOneAway() {
     QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
     QCOMPARE(form.ED_state->toolTip(), QString());
     QCOMPARE(form.ED_state->accessibleDescription(), QString());
+}
+
+void tst_FailureReason::typingOverTheFailureTextTakesTheReason_data() {
+    QTest::addColumn<PanelOperation>("operation");
+    QTest::addColumn<DriverFunction>("function");
+    QTest::newRow("count field") << PanelOperation::Search << DriverFunction::ListDevices;
+    QTest::newRow("state field") << PanelOperation::Open << DriverFunction::Open;
+}
+
+void tst_FailureReason::typingOverTheFailureTextTakesTheReason() {
+    // The two fields can be typed into; what the user wrote there has no reason behind it.
+    QFETCH(PanelOperation, operation);
+    QFETCH(DriverFunction, function);
+    PanelFixture panel;
+    TFRM_Main &form = *panel.form;
+    auto *field = qobject_cast<QLineEdit *>(outcomeControl(form, operation));
+    QVERIFY(field);
+    const QString reason = u"the module is held elsewhere."_s;
+    panel.driver.injectFault(function, FT_IO_ERROR, SimulatedDriver::Persistence::Once,
+                             {DriverProblemKind::HeldElsewhere, reason});
+    expectLine(reason);
+    perform(form, operation);
+    QCOMPARE(field->toolTip(), reason);
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_X);
+    QVERIFY2(field->text().endsWith(u'x'), qPrintable(field->text()));
+    QCOMPARE(field->toolTip(), QString());
+    QCOMPARE(field->accessibleDescription(), QString());
 }
 
 void tst_FailureReason::toolTipAppearsUnderTheMouse() {
