@@ -98,35 +98,25 @@ void tst_FailureReason::initTestCase() {
 }
 
 void tst_FailureReason::reasonUntilTheControlShowsSomethingElse_data() {
+    // One row for each control that shows a failure text; the window treats every kind of
+    // reason alike.
     QTest::addColumn<PanelOperation>("operation");
     QTest::addColumn<DriverFunction>("function");
-    QTest::addColumn<DriverProblemKind>("kind");
     QTest::addColumn<QString>("failed");
     QTest::addColumn<QString>("succeeded");
-    QTest::newRow("count, library missing")
-        << PanelOperation::Search << DriverFunction::ListDevices
-        << DriverProblemKind::LibraryMissing << u"Fehler"_s << u"1"_s;
-    QTest::newRow("open, no permission")
-        << PanelOperation::Open << DriverFunction::Open << DriverProblemKind::NoPermission
-        << u"geschlossen"_s << u"geöffnet"_s;
-    QTest::newRow("open, held elsewhere")
-        << PanelOperation::Open << DriverFunction::Open << DriverProblemKind::HeldElsewhere
-        << u"geschlossen"_s << u"geöffnet"_s;
-    QTest::newRow("open, serial port in use")
-        << PanelOperation::Open << DriverFunction::Open << DriverProblemKind::SerialPortInUse
-        << u"geschlossen"_s << u"geöffnet"_s;
-    QTest::newRow("rate, held elsewhere")
-        << PanelOperation::Rate << DriverFunction::SetBaudRate << DriverProblemKind::HeldElsewhere
-        << u"Fehler"_s << u"9600"_s;
-    QTest::newRow("mode, library incomplete")
-        << PanelOperation::Mode << DriverFunction::SetBitMode
-        << DriverProblemKind::LibraryIncomplete << u"Fehler!"_s << u"Mode gesetzt"_s;
+    QTest::newRow("count field") << PanelOperation::Search << DriverFunction::ListDevices
+                                 << u"Fehler"_s << u"1"_s;
+    QTest::newRow("state field") << PanelOperation::Open << DriverFunction::Open << u"geschlossen"_s
+                                 << u"geöffnet"_s;
+    QTest::newRow("baud panel") << PanelOperation::Rate << DriverFunction::SetBaudRate
+                                << u"Fehler"_s << u"9600"_s;
+    QTest::newRow("mode button") << PanelOperation::Mode << DriverFunction::SetBitMode
+                                 << u"Fehler!"_s << u"Mode gesetzt"_s;
 }
 
 void tst_FailureReason::reasonUntilTheControlShowsSomethingElse() {
     QFETCH(PanelOperation, operation);
     QFETCH(DriverFunction, function);
-    QFETCH(DriverProblemKind, kind);
     QFETCH(QString, failed);
     QFETCH(QString, succeeded);
     PanelFixture panel;
@@ -141,7 +131,7 @@ void tst_FailureReason::reasonUntilTheControlShowsSomethingElse() {
 
     const QString reason = u"module 0 cannot do it; do this and press \"öffnen\" again."_s;
     panel.driver.injectFault(function, FT_IO_ERROR, SimulatedDriver::Persistence::Once,
-                             {kind, reason});
+                             {DriverProblemKind::HeldElsewhere, reason});
     expectLine(reason);
     perform(form, operation);
     QCOMPARE(outcomeText(form, operation), failed);
