@@ -4,6 +4,7 @@
 # Shared by the backends, and the vendor library loaded at run time (always built).
 target_sources(orvant_core PRIVATE
     driver/livehandles.h
+    driver/driverproblem.h
     driver/driverreport.h driver/driverreport.cpp
     driver/ftdiproducts.h driver/ftdiproducts.cpp
     driver/librarysearch.h driver/librarysearch.cpp

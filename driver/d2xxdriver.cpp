@@ -50,7 +50,7 @@ D2xxDriver::~D2xxDriver() {
     // The window never closes what it opened last when the program ends; the library would
     // keep the module and the memory behind its handle.
     if (m_loaded) {
-        for (FT_HANDLE handle : m_handles.all())
+        for (const auto &[handle, nothing] : m_handles)
             m_close(handle);
     }
 }
@@ -58,14 +58,17 @@ D2xxDriver::~D2xxDriver() {
 bool D2xxDriver::load() {
     if (!isBareName(m_library.fileName()) && QDir::isRelativePath(m_library.fileName())) {
         // A relative path would be taken from whatever folder the panel was started in.
-        reportDriverProblem(u"the D2XX library '%1' is not an absolute path; no module can be "
-                            u"reached."_s.arg(m_library.fileName()));
+        m_loadProblem = reportDriverProblem(
+            DriverProblemKind::LibraryMissing,
+            u"the D2XX library '%1' is not an absolute path; no module can be reached."_s.arg(
+                m_library.fileName()));
         return false;
     }
     // However the backend was made, the library is looked up by name only where it belongs.
     restrictLibrarySearch();
     if (!m_library.load()) {
-        reportDriverProblem(notLoadedMessage(m_library));
+        m_loadProblem =
+            reportDriverProblem(DriverProblemKind::LibraryMissing, notLoadedMessage(m_library));
         return false;
     }
     QStringList missing;
@@ -76,7 +79,8 @@ bool D2xxDriver::load() {
     m_write = resolve<d2xx::WriteFunction>(m_library, "FT_Write", missing);
     m_close = resolve<d2xx::CloseFunction>(m_library, "FT_Close", missing);
     if (!missing.isEmpty()) {
-        reportDriverProblem(
+        m_loadProblem = reportDriverProblem(
+            DriverProblemKind::LibraryIncomplete,
             QStringLiteral("the D2XX library '%1' lacks %2; no module can be reached.")
                 .arg(m_library.fileName(), missing.join(QStringLiteral(", "))));
         return false;

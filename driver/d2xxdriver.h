@@ -31,6 +31,8 @@ public:
     FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
+    // While the library is not loaded: what was missing, for every call.
+    DriverProblem lastProblem() const override { return m_loadProblem; }
 
     // Whether the library and all six functions were found.
     bool isLoaded() const { return m_loaded; }
@@ -50,5 +52,6 @@ private:
     d2xx::WriteFunction m_write = nullptr;
     d2xx::CloseFunction m_close = nullptr;
     bool m_loaded = false;
-    LiveHandles m_handles;
+    DriverProblem m_loadProblem;
+    LiveHandles<> m_handles;
 };

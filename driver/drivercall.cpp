@@ -51,7 +51,9 @@ QString outValues(const DriverCall &call) {
     return {};
 }
 
-QString functionName(DriverFunction function) {
+} // namespace
+
+QString driverFunctionName(DriverFunction function) {
     switch (function) {
     case DriverFunction::ListDevices:
         return QStringLiteral("FT_ListDevices");
@@ -69,8 +71,6 @@ QString functionName(DriverFunction function) {
     return {};
 }
 
-} // namespace
-
 QString formatHandle(FT_HANDLE handle) {
     if (!handle)
         return QStringLiteral("null");
@@ -79,7 +79,7 @@ QString formatHandle(FT_HANDLE handle) {
 
 QString formatDriverCall(const DriverCall &call) {
     return QStringLiteral("%1(%2) -> %3%4")
-        .arg(functionName(call.function), arguments(call))
+        .arg(driverFunctionName(call.function), arguments(call))
         .arg(call.status)
         .arg(outValues(call));
 }

@@ -21,6 +21,8 @@ public:
     FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
+    // The wrapped backend's: the reason belongs to the call passed on.
+    DriverProblem lastProblem() const override { return m_inner.lastProblem(); }
 
 private:
     FT_STATUS report(const DriverCall &call);

@@ -31,6 +31,14 @@ if(WIN32)
     set_tests_properties(tst_librarysearch PROPERTIES RUN_SERIAL TRUE)
 endif()
 
+# The reason behind a failure text as the tool tip of the control that shows it, on the
+# simulated backend and the vendor library's fakes.
+orvant_add_test(tst_failurereason tst_failurereason.cpp fakeftd2xx/fakelibraries.h)
+target_compile_definitions(tst_failurereason PRIVATE
+    FAKE_D2XX_LIBRARY="$<TARGET_FILE:fake_ftd2xx>"
+    FAKE_D2XX_LIBRARY_WITHOUT_WRITE="$<TARGET_FILE:fake_ftd2xx_without_write>")
+add_dependencies(tst_failurereason fake_ftd2xx fake_ftd2xx_without_write)
+
 # libftdi1 and libusb against an FT232R emulated with umockdev. The test runs under
 # umockdev-wrapper, which preloads the library that redirects /sys and /dev to the testbed.
 include(emulatedusb.cmake)

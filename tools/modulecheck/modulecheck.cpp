@@ -6,13 +6,11 @@
 #include "main/baudrates.h"
 #include "usbsysfs.h"
 
-#include <QStringList>
 #include <QTextStream>
 
 #include <libusb.h>
 
 #include <chrono>
-#include <memory>
 #include <thread>
 
 namespace {
@@ -58,53 +56,6 @@ QString channelName(int interface) {
     return QString(QLatin1Char(char('A' + interface)));
 }
 
-QString moduleName(int bus, int address) {
-    return QStringLiteral("bus %1, device %2")
-        .arg(bus, 3, 10, QLatin1Char('0'))
-        .arg(address, 3, 10, QLatin1Char('0'));
-}
-
-// What the backend says on stderr while it opens a module (no permission, held by another
-// program), caught so that the check can give it as the reason.
-class BackendLines {
-public:
-    BackendLines()
-        : m_previous(qInstallMessageHandler(&BackendLines::keep)) {
-        s_lines = &m_lines;
-    }
-    ~BackendLines() {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    BackendLines(const BackendLines &) = delete;
-    BackendLines &operator=(const BackendLines &) = delete;
-
-    // The lines without the panel's name in front.
-    QStringList lines() const {
-        QStringList result;
-        for (QString line : m_lines) {
-            if (line.startsWith(QLatin1String("orvant-panel: ")))
-                line.remove(0, 14);
-            result.append(line);
-        }
-        return result;
-    }
-
-private:
-    static void keep(QtMsgType, const QMessageLogContext &, const QString &message) {
-        if (s_lines)
-            s_lines->append(message);
-    }
-
-    static inline QStringList *s_lines = nullptr;
-    QtMessageHandler m_previous;
-    QStringList m_lines;
-};
-
-struct LibusbExit {
-    void operator()(libusb_context *context) const { libusb_exit(context); }
-};
-
 } // namespace
 
 ModuleCheck::ModuleCheck(QTextStream &out, QTextStream &err)
@@ -149,7 +100,7 @@ bool ModuleCheck::findModule(int deviceNumber) {
         noModule(QStringLiteral("cannot look for modules: no USB subsystem"));
         return false;
     }
-    const std::unique_ptr<libusb_context, LibusbExit> context(raw);
+    const LibusbContext context(raw);
     const FtdiDeviceList list(context.get());
 
     m_report.text(QStringLiteral("%1 module(s) counted").arg(count));
@@ -197,7 +148,7 @@ bool ModuleCheck::open(int deviceNumber) {
     m_report.heading(
         QStringLiteral("Opening module %1 (%2, channel %3)")
             .arg(deviceNumber)
-            .arg(moduleName(m_module.bus, m_module.address), channelName(m_module.interface)));
+            .arg(usbPlace(m_module.bus, m_module.address), channelName(m_module.interface)));
     const UsbSysfsDevice sysfs(m_module.bus, m_module.address);
     m_driverBefore = sysfs.interfaceDriver(m_module.interface);
     if (!m_driverBefore)
@@ -206,18 +157,13 @@ bool ModuleCheck::open(int deviceNumber) {
         m_report.info(QStringLiteral("serial driver before"),
                       m_driverBefore->isEmpty() ? QStringLiteral("none") : *m_driverBefore);
 
-    FT_STATUS status = FT_OK;
-    QStringList said;
-    {
-        const BackendLines lines;
-        status = m_driver.FT_Open(deviceNumber, &m_handle);
-        said = lines.lines();
-    }
+    const FT_STATUS status = m_driver.FT_Open(deviceNumber, &m_handle);
     if (status == FT_OK) {
         m_report.ok(QStringLiteral("open"));
         return true;
     }
-    QString reason = said.join(QStringLiteral("; "));
+    // The backend's own reason where it knows one (no permission, held by another program).
+    QString reason = m_driver.lastProblem().text;
     if (reason.isEmpty() && status == FT_DEVICE_NOT_OPENED)
         reason = QStringLiteral("the module is busy: another program holds it (a panel, or a "
                                 "program on its serial port)");
@@ -228,7 +174,7 @@ bool ModuleCheck::open(int deviceNumber) {
     m_report.fail(QStringLiteral("open"), reason);
     noModule(QStringLiteral("cannot open module %1 (%2): %3")
                  .arg(deviceNumber)
-                 .arg(moduleName(m_module.bus, m_module.address), reason));
+                 .arg(usbPlace(m_module.bus, m_module.address), reason));
     return false;
 }
 

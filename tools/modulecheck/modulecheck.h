@@ -44,7 +44,8 @@ private:
 
     QTextStream &m_err;
     CheckReport m_report;
-    LibftdiDriver m_driver;
+    // Why an open is refused goes into the check's own report, not on stderr as the panel's.
+    LibftdiDriver m_driver{LibftdiDriver::Problems::KeptOnly};
     FT_HANDLE m_handle = nullptr;
     Module m_module;
     // The driver that held the interface before the check took it; nothing where the system
