@@ -5,6 +5,9 @@
 target_sources(orvant_core PRIVATE
     driver/livehandles.h
     driver/driverreport.h driver/driverreport.cpp
+    driver/diagnosticline.h driver/diagnosticline.cpp
+    driver/releaseatexit.h driver/releaseatexit.cpp
+    driver/shownvalue.h driver/shownvalue.cpp
     driver/ftdiproducts.h driver/ftdiproducts.cpp
     driver/d2xxapi.h
     driver/d2xxdriver.h driver/d2xxdriver.cpp)

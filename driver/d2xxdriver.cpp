@@ -24,12 +24,17 @@ D2xxDriver::D2xxDriver(const QString &library)
 }
 
 D2xxDriver::~D2xxDriver() {
+    m_releaseAtExit.releaseNow();
+}
+
+void D2xxDriver::closeAll() {
     // The window never closes what it opened last when the program ends; the library would
     // keep the module and the memory behind its handle.
     if (m_loaded) {
         for (FT_HANDLE handle : m_handles.all())
             m_close(handle);
     }
+    m_handles = LiveHandles();
 }
 
 bool D2xxDriver::load() {

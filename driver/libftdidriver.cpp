@@ -117,10 +117,15 @@ FT_STATUS statusFromOpen(int result) {
 LibftdiDriver::LibftdiDriver() = default;
 
 LibftdiDriver::~LibftdiDriver() {
+    m_releaseAtExit.releaseNow();
+}
+
+void LibftdiDriver::closeAll() {
     for (auto &[handle, channel] : m_channels) {
         ftdi_usb_close(channel->ftdi);
         ftdi_free(channel->ftdi);
     }
+    m_channels.clear();
 }
 
 LibftdiDriver::OpenChannel *LibftdiDriver::channelFor(FT_HANDLE handle) const {

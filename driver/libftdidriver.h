@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver.h"
+#include "releaseatexit.h"
 
 #include <map>
 #include <memory>
@@ -22,6 +23,8 @@ public:
     static constexpr int UsbTimeoutMs = 900;
 
     LibftdiDriver();
+    // Closes the channels still open, so that the serial driver gets them back; so does an
+    // exit() that never reaches this destructor.
     ~LibftdiDriver() override;
 
     FT_STATUS FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) override;
@@ -44,6 +47,10 @@ private:
     // handle is only looked up, never followed.
     OpenChannel *channelFor(FT_HANDLE handle) const;
     bool isOpen(int bus, int address, int interface) const;
+    // Closes every channel still open, giving it back to the serial driver.
+    void closeAll();
 
     std::map<FT_HANDLE, std::unique_ptr<OpenChannel>> m_channels;
+    // Closes what is open when the program ends without destroying this driver.
+    ReleaseAtExit m_releaseAtExit{[this] { closeAll(); }};
 };
