@@ -16,9 +16,6 @@ if(TARGET PkgConfig::LIBFTDI1 AND TARGET orvant_emulatedft232r AND UMOCKDEV_WRAP
     add_executable(panel_opener panelopener.cpp)
     target_link_libraries(panel_opener PRIVATE orvant_core Qt6::Test)
 
-    add_library(orvant_outputpipe STATIC outputpipe.h outputpipe.cpp)
-    target_link_libraries(orvant_outputpipe PUBLIC Qt6::Core)
-
     add_executable(tst_signalrelease tst_signalrelease.cpp)
     target_link_libraries(tst_signalrelease PRIVATE
         orvant_emulatedft232r orvant_processwatch orvant_outputpipe)

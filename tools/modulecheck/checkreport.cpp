@@ -74,7 +74,7 @@ void CheckReport::conclude() {
 }
 
 void CheckReport::concludeStopped(const QString &why) {
-    m_out << "\nResult: INTERRUPTED, " << why << ", before every row was checked";
+    m_out << "\nResult: INTERRUPTED (" << why << ") before every row was checked";
     if (m_faults.isEmpty()) {
         m_out << ".\n";
     } else {

@@ -30,8 +30,8 @@ public:
     QStringList faults() const { return m_faults; }
     // The closing lines: every row holds, or the faults.
     void conclude();
-    // The closing lines of a check that stopped before its end (why: "interrupted by
-    // SIGINT"), with the faults found until then.
+    // The closing lines of a check that stopped before its end (why: "SIGINT", "stdout
+    // closed"), with the faults found until then.
     void concludeStopped(const QString &why);
     // A closing line of the caller's own, where the check could not be made.
     void conclusion(const QString &line);

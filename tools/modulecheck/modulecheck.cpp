@@ -173,10 +173,9 @@ bool ModuleCheck::stopping() {
 int ModuleCheck::stopped() {
     const int number = Interruption::signalNumber();
     const QString why =
-        number != 0 ? QStringLiteral("interrupted by %1").arg(Interruption::signalName(number))
-                    : QStringLiteral("its table could not be written (stdout closed)");
+        number != 0 ? Interruption::signalName(number) : QStringLiteral("stdout closed");
     m_report.concludeStopped(why);
-    m_err << "orvant-module-check: " << why << " before every row was checked\n";
+    m_err << "orvant-module-check: interrupted (" << why << ") before every row was checked\n";
     m_err.flush();
     return Interrupted;
 }
