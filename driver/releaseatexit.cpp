@@ -6,9 +6,11 @@
 
 namespace {
 
-// Constant-initialised and with nothing to destroy, so they outlive every atexit() function.
-// The lock is held while a function runs, so that no function runs twice.
-constinit std::mutex g_mutex;
+// The lock is held while a function runs, so that no function runs twice. It is made before
+// main() (not constant-initialised everywhere: MinGW's is not), so before the atexit()
+// function is registered, and is therefore destroyed only after that has run.
+std::mutex g_mutex;
+// Constant-initialised and with nothing to destroy.
 constinit ReleaseAtExit *g_first = nullptr;
 constinit bool g_registered = false;
 
