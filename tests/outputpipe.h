@@ -29,6 +29,9 @@ public:
     bool shrink();
     // Reads what arrives until it holds text or timeoutMs has passed; returns all read so far.
     QByteArray readUntil(const QByteArray &text, int timeoutMs);
+    // Reads until the program has closed its end (it has ended) or timeoutMs has passed;
+    // returns all read.
+    QByteArray readToEnd(int timeoutMs) { return readUntil(QByteArray(1, '\0'), timeoutMs); }
     // Reads whatever arrives for timeoutMs, and forgets all that was read.
     void discard(int timeoutMs);
     // The reader goes away: writes into the pipe fail from now on.

@@ -289,8 +289,9 @@ void tst_ModuleCheck::interrupted() {
     program.start(QString::fromUtf8(ORVANT_MODULE_CHECK), {});
     QVERIFY(program.waitForStarted());
     table.closeWriteEnd();
-    const QByteArray header = "pattern          written";
-    QVERIFY2(table.readUntil(header, 30000).contains(header), table.readUntil(header, 0).data());
+    // The first pattern is written; the check waits for the pins.
+    QVERIFY2(QTest::qWaitFor([this] { return !m_device->bulkOutTransfers().isEmpty(); }, 30000),
+             table.readUntil("no such text", 0).constData());
     QCOMPARE(m_device->bitMode(), std::uint8_t(0x01));
     if (number != 0)
         ::kill(pid_t(program.processId()), number);
@@ -304,7 +305,7 @@ void tst_ModuleCheck::interrupted() {
     QCOMPARE(err,
              u"orvant-module-check: interrupted (%1) before every row was checked\n"_s.arg(why));
     if (number != 0) {
-        const QString out = QString::fromLocal8Bit(table.readUntil("until then", 10000));
+        const QString out = QString::fromLocal8Bit(table.readToEnd(10000));
         // No step after the one under way when the signal came, then the leaving steps.
         QVERIFY2(!out.contains(u"walking 1 on D0"_s) && !out.contains(u"All eight lines inputs"_s),
                  qPrintable(out));
