@@ -109,7 +109,7 @@ struct LibusbExit {
 };
 
 // Asks the kernel to bind its own driver to the module's interface, as plugging it in does.
-template <typename Module> void bindSerialDriver(const Module &module) {
+void bindSerialDriver(int bus, int address, int interface) {
     libusb_context *raw = nullptr;
     if (libusb_init(&raw) != LIBUSB_SUCCESS)
         return;
@@ -119,11 +119,10 @@ template <typename Module> void bindSerialDriver(const Module &module) {
     for (ssize_t index = 0; index < count; ++index) {
         libusb_device *device = devices[index];
         libusb_device_handle *handle = nullptr;
-        if (libusb_get_bus_number(device) != module.bus ||
-            libusb_get_device_address(device) != module.address ||
+        if (libusb_get_bus_number(device) != bus || libusb_get_device_address(device) != address ||
             libusb_open(device, &handle) != LIBUSB_SUCCESS)
             continue;
-        libusb_attach_kernel_driver(handle, module.interface);
+        libusb_attach_kernel_driver(handle, interface);
         libusb_close(handle);
     }
     if (count >= 0)
@@ -431,7 +430,7 @@ void ModuleCheck::checkSerialDriver() {
     };
     std::optional<QString> now = boundNow();
     if (noneBefore && now && now->isEmpty()) {
-        bindSerialDriver(m_module);
+        bindSerialDriver(m_module.bus, m_module.address, m_module.interface);
         now = boundNow();
     }
     const QString shown = !now             ? QStringLiteral("not shown")
