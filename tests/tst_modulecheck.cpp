@@ -73,6 +73,7 @@ private Q_SLOTS:
     void fault_data();
     void fault();
     void serialDriverNotBack();
+    void serialDriverNotBoundBefore_data();
     void serialDriverNotBoundBefore();
     void interrupted_data();
     void interrupted();
@@ -236,7 +237,21 @@ void tst_ModuleCheck::serialDriverNotBack() {
     QVERIFY(run.out.contains(rowOf(u"close"_s, u"ok"_s)));
 }
 
+void tst_ModuleCheck::serialDriverNotBoundBefore_data() {
+    QTest::addColumn<bool>("unloaded");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("serial driver loaded")
+        << false
+        << u"ok: ftdi_sio bound; none was as the check began (left so by a run that was "
+           "killed?)"_s;
+    // Nothing to bind: the module is left as it was found, which is not the module's fault.
+    QTest::newRow("serial driver unloaded")
+        << true << u"none, as before the check: ftdi_sio could not be bound (not loaded?)"_s;
+}
+
 void tst_ModuleCheck::serialDriverNotBoundBefore() {
+    QFETCH(bool, unloaded);
+    QFETCH(QString, outcome);
     // As a run killed before its end leaves the module: nothing holds the interface and no
     // driver is bound to it.
     libusb_context *context = nullptr;
@@ -248,16 +263,19 @@ void tst_ModuleCheck::serialDriverNotBoundBefore() {
     libusb_exit(context);
     QCOMPARE(m_device->boundDriver(), QString());
     QVERIFY(!m_device->isClaimed());
+    if (unloaded)
+        m_device->unloadSerialDriver();
 
     const ToolRun run = check();
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
     QVERIFY(run.out.contains(rowOf(u"serial driver before"_s, u"none"_s)));
-    QVERIFY2(run.out.contains(rowOf(u"serial driver on interface 0"_s,
-                                    u"ok: ftdi_sio bound; none was as the check began (left so by "
-                                    "a run that was killed?)"_s)),
+    QVERIFY2(run.out.contains(rowOf(u"serial driver on interface 0"_s, outcome)),
              qPrintable(run.out));
     QVERIFY(run.out.endsWith(u"Result: PASS, every row holds.\n"_s));
-    verifyLeftAsPlugged();
+    QVERIFY(!m_device->isClaimed());
+    QCOMPARE(m_device->boundDriver(), unloaded ? QString() : u"ftdi_sio"_s);
+    QCOMPARE(m_device->outputLatch(), std::uint8_t(0));
+    QCOMPARE(m_device->bitMode(), std::uint8_t(0));
 }
 
 void tst_ModuleCheck::interrupted_data() {
