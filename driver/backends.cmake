@@ -6,6 +6,9 @@ target_sources(orvant_core PRIVATE
     driver/livehandles.h
     driver/driverproblem.h
     driver/driverreport.h driver/driverreport.cpp
+    driver/diagnosticline.h driver/diagnosticline.cpp
+    driver/releaseatexit.h driver/releaseatexit.cpp
+    driver/shownvalue.h driver/shownvalue.cpp
     driver/ftdiproducts.h driver/ftdiproducts.cpp
     driver/librarysearch.h driver/librarysearch.cpp
     driver/d2xxapi.h

@@ -47,12 +47,17 @@ D2xxDriver::D2xxDriver(const QString &library)
 }
 
 D2xxDriver::~D2xxDriver() {
+    m_releaseAtExit.releaseNow();
+}
+
+void D2xxDriver::closeAll() {
     // The window never closes what it opened last when the program ends; the library would
     // keep the module and the memory behind its handle.
     if (m_loaded) {
         for (const auto &[handle, nothing] : m_handles)
             m_close(handle);
     }
+    m_handles.clear();
 }
 
 bool D2xxDriver::load() {

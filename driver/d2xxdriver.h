@@ -4,6 +4,7 @@
 #include "d2xxapi.h"
 #include "driver.h"
 #include "livehandles.h"
+#include "releaseatexit.h"
 
 #include <QLibrary>
 #include <QString>
@@ -21,7 +22,8 @@ public:
     // library: a name as QLibrary takes it, by default the vendor's "ftd2xx", or an absolute
     // path (a relative one is refused).
     explicit D2xxDriver(const QString &library = QString());
-    // Closes the handles still open, so that the library releases its modules.
+    // Closes the handles still open, so that the library releases its modules; so does an
+    // exit() that never reaches this destructor.
     ~D2xxDriver() override;
 
     FT_STATUS FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) override;
@@ -43,6 +45,8 @@ private:
     bool load();
     // The status for a call on handle when it cannot go to the library, or FT_OK.
     FT_STATUS checkHandle(FT_HANDLE handle) const;
+    // Closes every handle still open.
+    void closeAll();
 
     QLibrary m_library;
     d2xx::ListDevicesFunction m_listDevices = nullptr;
@@ -54,4 +58,6 @@ private:
     bool m_loaded = false;
     DriverProblem m_loadProblem;
     LiveHandles<> m_handles;
+    // Closes what is open when the program ends without destroying this driver.
+    ReleaseAtExit m_releaseAtExit{[this] { closeAll(); }};
 };

@@ -114,10 +114,15 @@ LibftdiDriver::LibftdiDriver(Problems problems)
     : m_problems(problems) {}
 
 LibftdiDriver::~LibftdiDriver() {
+    m_releaseAtExit.releaseNow();
+}
+
+void LibftdiDriver::closeAll() {
     for (const auto &[handle, channel] : m_channels) {
         ftdi_usb_close(channel->ftdi);
         ftdi_free(channel->ftdi);
     }
+    m_channels.clear();
 }
 
 LibftdiDriver::OpenChannel *LibftdiDriver::channelFor(FT_HANDLE handle) const {

@@ -3,6 +3,7 @@
 
 #include "driver.h"
 #include "livehandles.h"
+#include "releaseatexit.h"
 
 #include <memory>
 
@@ -27,7 +28,8 @@ public:
     enum class Problems { OnStderr, KeptOnly };
 
     explicit LibftdiDriver(Problems problems = Problems::OnStderr);
-    // Closes the channels still open, which gives them back to the kernel's serial driver.
+    // Closes the channels still open, so that the serial driver gets them back; so does an
+    // exit() that never reaches this destructor.
     ~LibftdiDriver() override;
 
     FT_STATUS FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) override;
@@ -53,9 +55,13 @@ private:
     bool isOpen(int bus, int address, int interface) const;
     // Keeps the reason of a refused open, telling it on stderr unless kept only.
     void refused(DriverProblem problem);
+    // Closes every channel still open, giving it back to the serial driver.
+    void closeAll();
 
     Problems m_problems = Problems::OnStderr;
     // Each handle is the address of its channel.
     LiveHandles<std::unique_ptr<OpenChannel>> m_channels;
     DriverProblem m_lastProblem;
+    // Closes what is open when the program ends without destroying this driver.
+    ReleaseAtExit m_releaseAtExit{[this] { closeAll(); }};
 };

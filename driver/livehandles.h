@@ -45,6 +45,8 @@ public:
             it = matches(it->second) ? m_handles.erase(it) : std::next(it);
     }
     bool isEmpty() const { return m_handles.empty(); }
+    // Ends every handle.
+    void clear() { m_handles.clear(); }
 
     // The live handles with what is kept for each, as (handle, value) pairs.
     auto begin() const { return m_handles.begin(); }

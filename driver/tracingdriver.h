@@ -7,7 +7,8 @@
 #include <functional>
 
 // Passes every call on to another backend and reports it, with arguments, out-values and
-// status, as one line (by default on stderr).
+// status, as one line (by default on stderr, as writeDiagnosticLine() writes it: a trace
+// that cannot be written now is dropped, never waited for).
 class TracingDriver final : public Driver {
 public:
     using Sink = std::function<void(const QString &line)>;

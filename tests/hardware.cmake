@@ -86,7 +86,8 @@ endif()
 # The module check program against the emulated FT232R, run as a technician runs it.
 if(TARGET tst_libftdidriver AND TARGET orvant-module-check)
     add_executable(tst_modulecheck tst_modulecheck.cpp)
-    target_link_libraries(tst_modulecheck PRIVATE orvant_testsupport orvant_emulatedft232r)
+    target_link_libraries(tst_modulecheck PRIVATE
+        orvant_testsupport orvant_emulatedft232r orvant_outputpipe)
     target_compile_definitions(tst_modulecheck PRIVATE
         ORVANT_MODULE_CHECK="$<TARGET_FILE:orvant-module-check>")
     add_dependencies(tst_modulecheck orvant-module-check)

@@ -17,13 +17,29 @@ if(TARGET PkgConfig::LIBFTDI1 AND TARGET orvant_emulatedft232r AND UMOCKDEV_WRAP
     target_link_libraries(panel_opener PRIVATE orvant_core Qt6::Test)
 
     add_executable(tst_signalrelease tst_signalrelease.cpp)
-    target_link_libraries(tst_signalrelease PRIVATE orvant_emulatedft232r orvant_processwatch)
+    target_link_libraries(tst_signalrelease PRIVATE
+        orvant_emulatedft232r orvant_processwatch orvant_outputpipe)
     target_compile_definitions(tst_signalrelease PRIVATE
         ORVANT_PANEL_OPENER="$<TARGET_FILE:panel_opener>")
     add_dependencies(tst_signalrelease panel_opener)
     add_test(NAME tst_signalrelease
         COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:tst_signalrelease>)
     set_tests_properties(tst_signalrelease PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=verify_asan_link_order=0"
+        TIMEOUT 120)
+endif()
+
+# The same program on an X server that goes away (a logout): Qt ends it with exit(1), and the
+# emulated FT232R must still get its interface back. Needs Xvfb; skips without it.
+if(TARGET panel_opener)
+    add_executable(tst_xserverrelease tst_xserverrelease.cpp)
+    target_link_libraries(tst_xserverrelease PRIVATE orvant_emulatedft232r orvant_processwatch)
+    target_compile_definitions(tst_xserverrelease PRIVATE
+        ORVANT_PANEL_OPENER="$<TARGET_FILE:panel_opener>")
+    add_dependencies(tst_xserverrelease panel_opener)
+    add_test(NAME tst_xserverrelease
+        COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:tst_xserverrelease>)
+    set_tests_properties(tst_xserverrelease PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=verify_asan_link_order=0"
         TIMEOUT 120)
 endif()

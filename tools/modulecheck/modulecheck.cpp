@@ -2,6 +2,7 @@
 #include "modulecheck.h"
 
 #include "driver/ftdidevicelist.h"
+#include "interruption.h"
 #include "linediagnosis.h"
 #include "main/baudrates.h"
 #include "usbsysfs.h"
@@ -22,6 +23,8 @@ using namespace std::chrono_literals;
 constexpr auto Settle = 5ms;
 // How long the kernel may take to bind its serial driver again after the close.
 constexpr auto Rebind = 2000ms;
+// The kernel's serial driver for FTDI chips.
+constexpr char SerialDriver[] = "ftdi_sio";
 
 // The width of the pattern column, before the levels written and read.
 constexpr int PatternWidth = 17;
@@ -56,6 +59,27 @@ QString channelName(int interface) {
     return QString(QLatin1Char(char('A' + interface)));
 }
 
+// Asks the kernel to bind its own driver to the module's interface, as plugging it in does.
+void bindSerialDriver(int bus, int address, int interface) {
+    libusb_context *raw = nullptr;
+    if (libusb_init(&raw) != LIBUSB_SUCCESS)
+        return;
+    const std::unique_ptr<libusb_context, LibusbExit> context(raw);
+    libusb_device **devices = nullptr;
+    const ssize_t count = libusb_get_device_list(context.get(), &devices);
+    for (ssize_t index = 0; index < count; ++index) {
+        libusb_device *device = devices[index];
+        libusb_device_handle *handle = nullptr;
+        if (libusb_get_bus_number(device) != bus || libusb_get_device_address(device) != address ||
+            libusb_open(device, &handle) != LIBUSB_SUCCESS)
+            continue;
+        libusb_attach_kernel_driver(handle, interface);
+        libusb_close(handle);
+    }
+    if (count >= 0)
+        libusb_free_device_list(devices, 1);
+}
+
 } // namespace
 
 ModuleCheck::ModuleCheck(QTextStream &out, QTextStream &err)
@@ -76,12 +100,34 @@ int ModuleCheck::run(int deviceNumber) {
         return NoModule;
     if (!open(deviceNumber))
         return NoModule;
-    checkBaudRates();
-    checkOutputs();
-    checkInputs();
+    for (const auto step :
+         {&ModuleCheck::checkBaudRates, &ModuleCheck::checkOutputs, &ModuleCheck::checkInputs}) {
+        if (stopping())
+            break;
+        (this->*step)();
+    }
+    // Whatever came, the module is left as freshly plugged.
     leave();
+    if (m_stopped)
+        return stopped();
     m_report.conclude();
     return m_report.holds() ? Holds : Fails;
+}
+
+bool ModuleCheck::stopping() {
+    if (Interruption::signalNumber() != 0 || m_report.outputLost())
+        m_stopped = true;
+    return m_stopped;
+}
+
+int ModuleCheck::stopped() {
+    const int number = Interruption::signalNumber();
+    const QString why =
+        number != 0 ? Interruption::signalName(number) : QStringLiteral("stdout closed");
+    m_report.concludeStopped(why);
+    m_err << "orvant-module-check: interrupted (" << why << ") before every row was checked\n";
+    m_err.flush();
+    return Interrupted;
 }
 
 bool ModuleCheck::findModule(int deviceNumber) {
@@ -164,6 +210,8 @@ bool ModuleCheck::open(int deviceNumber) {
     }
     // The backend's own reason where it knows one (no permission, held by another program).
     QString reason = m_driver.lastProblem().text;
+    // The backend advises as the window would; the check has no button to press.
+    reason.replace(QStringLiteral("press \"öffnen\" again"), QStringLiteral("run the check again"));
     if (reason.isEmpty() && status == FT_DEVICE_NOT_OPENED)
         reason = QStringLiteral("the module is busy: another program holds it (a panel, or a "
                                 "program on its serial port)");
@@ -181,6 +229,8 @@ bool ModuleCheck::open(int deviceNumber) {
 void ModuleCheck::checkBaudRates() {
     m_report.heading(QStringLiteral("Baud rates of the panel's list, set in turn"));
     for (const std::uint32_t rate : BaudRates) {
+        if (stopping())
+            return;
         const QString step = QStringLiteral("%1 baud").arg(rate);
         const FT_STATUS status = m_driver.FT_SetBaudRate(m_handle, rate);
         if (status == FT_OK)
@@ -218,6 +268,8 @@ void ModuleCheck::checkOutputs() {
                   QStringLiteral("written  read      (D7 ... D0)"));
     std::vector<PatternReading> readings;
     for (const LinePattern &pattern : outputPatterns()) {
+        if (stopping())
+            return;
         const QString name = pattern.name.leftJustified(PatternWidth);
         FT_STATUS status = write(pattern.levels);
         if (status != FT_OK) {
@@ -296,28 +348,50 @@ void ModuleCheck::leave() {
     else
         m_report.fail(QStringLiteral("close"), statusText(closed));
 
+    checkSerialDriver();
+}
+
+void ModuleCheck::checkSerialDriver() {
     const QString step = QStringLiteral("serial driver on interface %1").arg(m_module.interface);
     if (!m_driverBefore) {
         m_report.info(step, QStringLiteral("not shown by the system"));
         return;
     }
+    // None bound as the check began is how a run killed before its end leaves the module;
+    // the check leaves it as freshly plugged all the same, with the serial driver bound.
+    const bool noneBefore = m_driverBefore->isEmpty();
+    const QString expected = noneBefore ? QString::fromLatin1(SerialDriver) : *m_driverBefore;
     // The kernel binds its driver as the interface is released; give it a moment.
-    std::optional<QString> now;
-    const auto deadline = std::chrono::steady_clock::now() + Rebind;
-    do {
-        now = UsbSysfsDevice(m_module.bus, m_module.address).interfaceDriver(m_module.interface);
-        if (now == m_driverBefore)
-            break;
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < deadline);
+    const auto boundNow = [this, &expected] {
+        std::optional<QString> now;
+        const auto deadline = std::chrono::steady_clock::now() + Rebind;
+        do {
+            now =
+                UsbSysfsDevice(m_module.bus, m_module.address).interfaceDriver(m_module.interface);
+            if (now == expected)
+                break;
+            std::this_thread::sleep_for(20ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return now;
+    };
+    std::optional<QString> now = boundNow();
+    if (noneBefore && now && now->isEmpty()) {
+        bindSerialDriver(m_module.bus, m_module.address, m_module.interface);
+        now = boundNow();
+    }
     const QString shown = !now             ? QStringLiteral("not shown")
                           : now->isEmpty() ? QStringLiteral("none")
                                            : *now;
-    if (now == m_driverBefore && !now->isEmpty())
+    if (!noneBefore && now == m_driverBefore)
         m_report.ok(step, *now + QStringLiteral(" bound again"));
-    else if (now == m_driverBefore)
-        m_report.info(step, QStringLiteral("none, as before the check"));
+    else if (noneBefore && now && !now->isEmpty())
+        m_report.ok(step, *now + QStringLiteral(" bound; none was as the check began (left so "
+                                                "by a run that was killed?)"));
+    else if (noneBefore && now)
+        m_report.info(step, QStringLiteral("none, as before the check: %1 could not be bound "
+                                           "(not loaded?)")
+                                .arg(expected));
     else
-        m_report.fail(step,
-                      QStringLiteral("%1 was bound before, now %2").arg(*m_driverBefore, shown));
+        m_report.fail(step, QStringLiteral("%1 was bound before, now %2")
+                                .arg(noneBefore ? QStringLiteral("none") : *m_driverBefore, shown));
 }
