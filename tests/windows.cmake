@@ -24,4 +24,24 @@ add_test(NAME windows_zip COMMAND ${CMAKE_COMMAND}
     -DOBJDUMP=${ORVANT_MINGW_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/windows_zip
     ${zip_wine} -P ${CMAKE_CURRENT_SOURCE_DIR}/windowszip.cmake)
 set_tests_properties(windows_zip PROPERTIES REQUIRED_FILES "$<TARGET_FILE:orvant-panel>"
-    ENVIRONMENT "${zip_environment}")
+    ENVIRONMENT "${zip_environment}" FIXTURES_SETUP windows_zip_package
+    RESOURCE_LOCK wine_desktop)
+
+# The installer, its tables checked with msiinfo; cross-built, also installed, upgraded and
+# removed with msiexec under wine (which makes no menu entries for the Linux desktop here).
+find_program(ORVANT_MSIINFO msiinfo NO_CMAKE_FIND_ROOT_PATH)
+if(ORVANT_WIXL AND ORVANT_WIXL_HEAT AND ORVANT_MSIINFO)
+    set(msi_environment)
+    if(CMAKE_CROSSCOMPILING)
+        set(msi_environment ${zip_environment} "WINEDLLOVERRIDES=winemenubuilder.exe=d")
+    endif()
+    add_test(NAME windows_msi COMMAND ${CMAKE_COMMAND}
+        -DCPACK_COMMAND=${CMAKE_CPACK_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+        -DMSIINFO=${ORVANT_MSIINFO} -DZIP_DIR=${CMAKE_CURRENT_BINARY_DIR}/windows_zip/package
+        -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/windows_msi ${zip_wine}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/windowsmsi.cmake)
+    set_tests_properties(windows_msi PROPERTIES REQUIRED_FILES "$<TARGET_FILE:orvant-panel>"
+        ENVIRONMENT "${msi_environment}" FIXTURES_REQUIRED windows_zip_package TIMEOUT 600)
+else()
+    message(STATUS "windows_msi: not run (needs wixl, wixl-heat and msiinfo of msitools)")
+endif()
