@@ -57,7 +57,7 @@ std::uint32_t recorded(const FakeD2xxCall &call, std::uint32_t status) {
     const char *path = std::getenv("FAKE_D2XX_RECORD");
     if (!path || !*path)
         return status;
-    std::FILE *file = std::fopen(path, "a");
+    std::FILE *file = std::fopen(path, "ab");
     if (!file)
         return status;
     const int handle = handleNumber(call.handle);
