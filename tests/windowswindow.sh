@@ -51,8 +51,8 @@ prefix_explorers() {
     local process
     for process in /proc/[0-9]*; do
         [ "$(cat "$process/comm" 2>/dev/null)" = explorer.exe ] || continue
-        tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -xF "WINEPREFIX=$WINEPREFIX" >/dev/null &&
-            echo "${process#/proc/}"
+        { tr '\0' '\n' <"$process/environ"; } 2>/dev/null |
+            grep -xF "WINEPREFIX=$WINEPREFIX" >/dev/null && echo "${process#/proc/}"
     done
     return 0
 }
@@ -136,12 +136,25 @@ step="öffnen"
 click 53 59
 expect "FT_Open device=0 handle=1 -> 0"
 
-# The baud rate: the list opened with a click on its arrow, the sixth entry chosen with the
-# keys.
+# The baud rate: the list opened with a click on the box's arrow, and 9600, the sixth of its
+# eleven entries, clicked in it. The list is a window of its own, as wide as the box (81).
 step="9600 from the list"
 click 233 94
-sleep 0.5
-xdotool key Home Down Down Down Down Down Return
+list=
+list_height=
+for _ in $(seq 100); do
+    for candidate in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        size="$(xdotool getwindowgeometry "$candidate" | sed -n 's/^ *Geometry: //p')"
+        if [ "$candidate" != "$window" ] && [ "${size%x*}" = 81 ]; then
+            list="$candidate"
+            list_height="${size#*x}"
+        fi
+    done
+    [ -n "$list" ] && break
+    sleep 0.1
+done
+[ -n "$list" ] || fail "the baud list did not open"
+xdotool mousemove --window "$list" 40 $(((2 * 5 + 1) * list_height / 22)) click 1
 expect "FT_SetBaudRate handle=1 rate=9600 -> 0"
 
 # D7 and D0 outputs ("E" of the upper row), the others inputs ("A").
