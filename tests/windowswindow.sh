@@ -25,8 +25,9 @@ fail() {
 rm -rf "$work"
 mkdir -p "$work/unpacked"
 zips=("$zip_dir"/orvant-panel-*-win64.zip)
-[ "${#zips[@]}" -eq 1 ] && [ -f "${zips[0]}" ] ||
+if [ "${#zips[@]}" -ne 1 ] || [ ! -f "${zips[0]}" ]; then
     fail "expected one zip in $zip_dir (made by the test windows_zip), found: ${zips[*]}"
+fi
 (cd "$work/unpacked" && "$cmake" -E tar xf "${zips[0]}")
 program_dir="$(echo "$work"/unpacked/orvant-panel-*-win64)"
 [ -f "$program_dir/orvant-panel.exe" ] || fail "no orvant-panel.exe in the zip's folder"
@@ -37,8 +38,8 @@ record="$work/calls.txt"
 xvfb_pid=
 panel_pid=
 finish() {
-    [ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    if [ -n "$panel_pid" ]; then kill "$panel_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap finish EXIT
 
