@@ -6,9 +6,11 @@
 # replaces older versions and refuses to replace a newer one, and exactly the zip's files.
 #
 # With -DWINE=..., it also installs the packages with msiexec in WINEPREFIX, as a lab's
-# administrator does (silently): the older copy, then the newer one over it, which must leave
-# one install of the newer version; the installed program starts and answers; the older one
-# is refused; and removing the package leaves no file, folder, shortcut or entry behind.
+# administrator does (silently): the newer one into Program Files, and removed again; then
+# the older copy into a folder chosen with INSTALLDIR and the newer one over it, which must
+# leave one install of the newer version in that folder; the older one is then refused. Each
+# time the installed program must start and answer, and each removal must leave no file,
+# folder, shortcut, registry key or entry behind.
 #
 #   cmake -DCPACK_COMMAND=... -DBUILD_DIR=... -DMSIINFO=... -DZIP_DIR=... -DWORK_DIR=...
 #         [-DWINE=...] -P windowsmsi.cmake
@@ -330,17 +332,24 @@ function(installed_products variable)
     set(${variable} "${products}" PARENT_SCOPE)
 endfunction()
 
-# What an installer may touch, outside wine's own C:\windows: the program folders, the
-# machine's data and the Start menus. (wine links a user's Desktop to the Linux home folder,
+# What an installer may touch, outside wine's own C:\windows: the top of C:, the program
+# folders (also the one chosen with INSTALLDIR), the machine's data and the Start menus. (wine links a user's Desktop to the Linux home folder,
 # which is not the prefix's to look at.)
 function(snapshot variable)
+    file(GLOB top LIST_DIRECTORIES true RELATIVE ${drive_c} "${drive_c}/*")
     file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${drive_c}
         "${drive_c}/Program Files/*" "${drive_c}/Program Files (x86)/*"
-        "${drive_c}/ProgramData/*"
+        "${drive_c}/ProgramData/*" "${drive_c}/${custom_folder}/*"
         "${drive_c}/users/*/AppData/Roaming/Microsoft/Windows/Start Menu/*")
+    list(APPEND entries ${top})
     list(SORT entries)
     set(${variable} "${entries}" PARENT_SCOPE)
 endfunction()
+
+# Where an administrator may put it instead of Program Files: into a folder of the machine's
+# own, which the removal leaves as it found it.
+set(custom_folder "Lab Tools/orvant-panel")
+file(MAKE_DIRECTORY "${drive_c}/Lab Tools")
 
 # A run that stopped half way may have left the panel installed.
 installed_products(left_over)
@@ -352,23 +361,11 @@ foreach(packed IN LISTS left_over)
 endforeach()
 snapshot(before)
 
-# The older copy first, then the newer one over it.
-run_wine(result output msiexec /i ${older_path} /qn)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "msiexec /i ${older_path} /qn failed (${result}):\n${output}")
-endif()
-installed_products(products)
-if(NOT products STREQUAL packed_older_product)
-    problem("after installing ${older_version}, installed: '${products}'")
-endif()
-run_wine(result output msiexec /i ${newer_path} /qn)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "msiexec /i ${newer_path} /qn over ${older_version} failed (${result}):\n${output}")
-endif()
-
-# check_one_install(WHEN): exactly the newer version is installed, with its entry, its files
-# and its shortcut, and the installed program answers.
-function(check_one_install when)
+# check_one_install(WHEN FOLDER): exactly the newer version is installed, in FOLDER below C:,
+# with its entry, its files and its shortcut, and the installed program answers.
+function(check_one_install when folder)
+    string(REPLACE "/" "\\" windows_folder "C:/${folder}")
+    string(REPLACE "\\" "\\\\" folder_pattern "${windows_folder}")
     set(found)
     installed_products(products)
     if(NOT products STREQUAL packed_product)
@@ -381,7 +378,7 @@ function(check_one_install when)
     run_wine(result entry reg query "${uninstall_key}\\${product_code}")
     foreach(expected "DisplayName +REG_SZ +ORVANT Test Panel\n"
                      "DisplayVersion +REG_SZ +${version}\n" "Publisher +REG_SZ +Morlanik\n"
-                     "InstallLocation +REG_SZ +C:\\\\Program Files\\\\orvant-panel\\\\")
+                     "InstallLocation +REG_SZ +${folder_pattern}\\\\\n")
         if(NOT entry MATCHES "${expected}")
             list(APPEND found "${when}: the Add/Remove Programs entry lacks '${expected}':\n${entry}")
         endif()
@@ -398,7 +395,7 @@ function(check_one_install when)
         endif()
     endif()
 
-    set(install_dir "${drive_c}/Program Files/orvant-panel")
+    set(install_dir "${drive_c}/${folder}")
     file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${install_dir} "${install_dir}/*")
     list(SORT installed)
     if(NOT installed STREQUAL msi_files)
@@ -415,48 +412,78 @@ function(check_one_install when)
         list(APPEND found "${when}: expected one Start-menu shortcut '${shortcut_name}', found: ${shortcuts}")
     else()
         file(STRINGS ${shortcuts} link_strings)
-        if(NOT link_strings MATCHES "C:\\\\Program Files\\\\orvant-panel\\\\orvant-panel\\.exe")
+        if(NOT link_strings MATCHES "${folder_pattern}\\\\orvant-panel\\.exe")
             list(APPEND found "${when}: the shortcut does not start the installed program: ${link_strings}")
         endif()
     endif()
 
     # Started from where it was installed, with nothing but its own files (no WINEPATH).
-    run_wine(result output "C:\\Program Files\\orvant-panel\\orvant-panel.exe" --version)
+    run_wine(result output "${windows_folder}\\orvant-panel.exe" --version)
     if(NOT result EQUAL 0 OR NOT output MATCHES "^orvant-panel ${version}\n")
         list(APPEND found "${when}: the installed program answered --version with (${result}):\n${output}")
     endif()
     set(problems "${problems};${found}" PARENT_SCOPE)
 endfunction()
-check_one_install("after the upgrade from ${older_version}")
+# remove_and_check(WHEN): removed, nothing of it is left.
+function(remove_and_check when)
+    set(found)
+    run_wine(result output msiexec /x ${newer_path} /qn)
+    if(NOT result EQUAL 0)
+        list(APPEND found "${when}: msiexec /x ${newer_path} /qn failed (${result}):\n${output}")
+    endif()
+    snapshot(after)
+    if(NOT after STREQUAL before)
+        set(left ${after})
+        list(REMOVE_ITEM left ${before})
+        set(gone ${before})
+        list(REMOVE_ITEM gone ${after})
+        list(APPEND found "${when}: removing the package left behind: ${left}; took away: ${gone}")
+    endif()
+    installed_products(products)
+    if(products)
+        list(APPEND found "${when}: after removing, still registered: ${products}")
+    endif()
+    run_wine(result entry reg query "${uninstall_key}\\${product_code}")
+    if(result EQUAL 0)
+        list(APPEND found "${when}: after removing, Add/Remove Programs still lists it:\n${entry}")
+    endif()
+    run_wine(result remembered reg query "HKLM\\Software\\Morlanik")
+    if(result EQUAL 0)
+        list(APPEND found "${when}: after removing, its registry key is left:\n${remembered}")
+    endif()
+    set(problems "${problems};${found}" PARENT_SCOPE)
+endfunction()
+# install_msi(PACKAGE [PROPERTY=VALUE...]): installed silently, as a lab's administrator does.
+function(install_msi package)
+    run_wine(result output msiexec /i ${package} /qn ${ARGN})
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "msiexec /i ${package} /qn ${ARGN} failed (${result}):\n${output}${problems}")
+    endif()
+endfunction()
+
+# Into Program Files, and removed from there.
+install_msi(${newer_path})
+check_one_install("installed" "Program Files/orvant-panel")
+remove_and_check("removed from Program Files")
+
+# The older copy into a folder of the administrator's choice, then the newer one over it
+# without naming the folder again: one install is left, in that folder.
+string(REPLACE "/" "\\" custom_windows_folder "C:/${custom_folder}")
+install_msi(${older_path} "INSTALLDIR=${custom_windows_folder}")
+installed_products(products)
+if(NOT products STREQUAL packed_older_product)
+    problem("after installing ${older_version}, installed: '${products}'")
+endif()
+install_msi(${newer_path})
+check_one_install("after the upgrade from ${older_version}" "${custom_folder}")
 
 # An older package does not replace a newer one, and leaves it as it was.
 run_wine(result output msiexec /i ${older_path} /qn)
 if(result EQUAL 0)
     problem("msiexec installed ${older_version} over ${version}")
 endif()
-check_one_install("after the refused downgrade to ${older_version}")
-
-# Removed, nothing of it is left.
-run_wine(result output msiexec /x ${newer_path} /qn)
-if(NOT result EQUAL 0)
-    problem("msiexec /x ${newer_path} /qn failed (${result}):\n${output}")
-endif()
-snapshot(after)
-if(NOT after STREQUAL before)
-    set(left ${after})
-    list(REMOVE_ITEM left ${before})
-    set(gone ${before})
-    list(REMOVE_ITEM gone ${after})
-    problem("removing the package left behind: ${left}; took away: ${gone}")
-endif()
-installed_products(products)
-if(products)
-    problem("after removing, still registered: ${products}")
-endif()
-run_wine(result entry reg query "${uninstall_key}\\${product_code}")
-if(result EQUAL 0)
-    problem("after removing, Add/Remove Programs still lists it:\n${entry}")
-endif()
+check_one_install("after the refused downgrade to ${older_version}" "${custom_folder}")
+remove_and_check("removed from the folder of INSTALLDIR")
 
 list(FILTER problems EXCLUDE REGEX "^$")
 if(problems)
@@ -465,4 +492,5 @@ if(problems)
 endif()
 list(LENGTH msi_files file_count)
 message(STATUS "${newer}: ${file_count} files; installed over ${older_version}, refused "
-               "${older_version} over it, removed without a trace")
+               "${older_version} over it, installed into a folder of INSTALLDIR, removed "
+               "without a trace")
