@@ -123,30 +123,57 @@ expect() {
     fi
 }
 
-# Centres of the controls, from the layout: a button's middle; a radio item's round
-# indicator, 10 pixels into its group, on the item's row (upper row: "E" at 21, "A" at 36
-# pixels below the group's top; lower row: its one item at 21).
-declare -A line_x=([7]=182 [6]=205 [5]=228 [4]=251 [3]=274 [2]=297 [1]=318 [0]=340)
-direction_e_y=141 direction_a_y=156 output_y=229
+# The controls as main/tfrm_main.cpp places them: x, y, width and height in the client area.
+but_search="16 20 75 22"
+but_open="16 48 75 22"
+CB_Baud="160 84 81 21"
+BUT_BitMode="176 176 177 22"
+BUT_Setbit="176 248 177 22"
+BUTT_ALL1="16 216 113 22"
+BUT_discon="16 280 337 22"
+# The radio groups of line Dn: their left edge, and the top and height of each row (the
+# directions "E" and "A" above, the one output item below).
+declare -A group_left=([7]=172 [6]=195 [5]=218 [4]=241 [3]=264 [2]=287 [1]=308 [0]=330)
+directions_row="120 49 2" outputs_row="208 33 1"
+
+# press CONTROL: a click into the middle of a control.
+press() {
+    local x y width height
+    read -r x y width height <<<"$1"
+    click $((x + width / 2)) $((y + height / 2))
+}
+
+# choose LINE ROW INDEX: a click on the round indicator of an item of the line's group in a
+# row, as TRadioGroup arranges them: a 13-pixel caption line, the items sharing the rest of
+# the height less 5 pixels, the indicator 10 pixels from the group's left edge.
+choose() {
+    local top height count
+    read -r top height count <<<"$2"
+    local item=$(((height - 18) / count))
+    local first=$((14 + (height - 18) % count / 2))
+    click $((group_left[$1] + 10)) $((top + first + $3 * item + item / 2))
+}
 
 step="suchen"
-click 53 31
+press "$but_search"
 expect "FT_ListDevices flags=0x80000000 -> 0"
 
 step="öffnen"
-click 53 59
+press "$but_open"
 expect "FT_Open device=0 handle=1 -> 0"
 
-# The baud rate: the list opened with a click on the box's arrow, and 9600, the sixth of its
-# eleven entries, clicked in it. The list is a window of its own, as wide as the box (81).
+# The baud rate: the list opened with a click on the box's arrow, 8 pixels from its right
+# edge, and 9600, the sixth of its eleven entries, clicked in it. The list is a window of its
+# own, as wide as the box.
 step="9600 from the list"
-click 233 94
+read -r box_x box_y box_width box_height <<<"$CB_Baud"
+click $((box_x + box_width - 8)) $((box_y + box_height / 2))
 list=
 list_height=
 for _ in $(seq 100); do
     for candidate in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
         size="$(xdotool getwindowgeometry "$candidate" | sed -n 's/^ *Geometry: //p')"
-        if [ "$candidate" != "$window" ] && [ "${size%x*}" = 81 ]; then
+        if [ "$candidate" != "$window" ] && [ "${size%x*}" = "$box_width" ]; then
             list="$candidate"
             list_height="${size#*x}"
         fi
@@ -155,33 +182,33 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$list" ] || fail "the baud list did not open"
-xdotool mousemove --window "$list" 40 $(((2 * 5 + 1) * list_height / 22)) click 1
+xdotool mousemove --window "$list" $((box_width / 2)) $(((2 * 5 + 1) * list_height / 22)) click 1
 expect "FT_SetBaudRate handle=1 rate=9600 -> 0"
 
-# D7 and D0 outputs ("E" of the upper row), the others inputs ("A").
+# D7 and D0 outputs (item 0, "E"), the others inputs (item 1, "A").
 step="directions EAAAAAAE, Konfiguration programmieren"
 for line in 7 6 5 4 3 2 1 0; do
     if [ "$line" = 7 ] || [ "$line" = 0 ]; then
-        click "${line_x[$line]}" "$direction_e_y"
+        choose "$line" "$directions_row" 0
     else
-        click "${line_x[$line]}" "$direction_a_y"
+        choose "$line" "$directions_row" 1
     fi
 done
-click 264 187
+press "$BUT_BitMode"
 expect "FT_SetBitMode handle=1 mask=0x81 mode=0x01 -> 0"
 
 step="pattern D7 and D1, Setzen der Ausgänge"
-click "${line_x[7]}" "$output_y"
-click "${line_x[1]}" "$output_y"
-click 264 259
+choose 7 "$outputs_row" 0
+choose 1 "$outputs_row" 0
+press "$BUT_Setbit"
 expect "FT_Write handle=1 bytes=82 -> 0"
 
 step="Alle Ausgänge auf 1"
-click 72 227
+press "$BUTT_ALL1"
 expect "FT_Write handle=1 bytes=ff -> 0"
 
 step="Trennen"
-click 184 291
+press "$BUT_discon"
 expect "FT_Close handle=1 -> 0"
 
 # Closing the window as Windows users do, with the keyboard (the focus is in the window since
