@@ -9,8 +9,8 @@
 # have ended with status 0.
 #
 # wine runs here without a window manager: the X window is the window's client area, so the
-# positions are those of the window's layout (main/tfrm_main.cpp), and the keyboard focus
-# comes with a click into the window.
+# points clicked are computed from the rectangles of the window's layout (main/tfrm_main.cpp),
+# and the keyboard focus comes with a click into the window.
 #
 #   windowswindow.sh CMAKE WINE ZIP_DIR FAKE_DLL WORK_DIR      (WINEPREFIX in the environment)
 set -euo pipefail
@@ -42,6 +42,32 @@ finish() {
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap finish EXIT
+
+# The controls' rectangles, read from the window's layout table in main/tfrm_main.cpp
+# ({control, "name", {x, y, width, height}}): "x y width height" in the client area.
+layout="$(dirname "${BASH_SOURCE[0]}")/../main/tfrm_main.cpp"
+rect() {
+    local found
+    found="$(sed -n "s/^ *{$1, \"$1\", {\([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)}},\$/\1 \2 \3 \4/p" "$layout")"
+    [ -n "$found" ] || fail "no rectangle of $1 in $layout"
+    echo "$found"
+}
+but_search="$(rect but_search)"
+but_open="$(rect but_open)"
+CB_Baud="$(rect CB_Baud)"
+BUT_BitMode="$(rect BUT_BitMode)"
+BUT_Setbit="$(rect BUT_Setbit)"
+BUTT_ALL1="$(rect BUTT_ALL1)"
+BUT_discon="$(rect BUT_discon)"
+client_size="$(sed -n 's/^constexpr QSize ClientSize(\([0-9]*\), \([0-9]*\));$/\1x\2/p' "$layout")"
+[ -n "$client_size" ] || fail "no ClientSize in $layout"
+# The radio groups of line Dn, RG_Dn for its direction ("E", "A") and RG2_Dn for its output
+# level (one item).
+declare -A directions outputs
+for line in 0 1 2 3 4 5 6 7; do
+    directions[$line]="$(rect "RG_D$line")"
+    outputs[$line]="$(rect "RG2_D$line")"
+done
 
 # wine's desktop process, explorer.exe, draws on the display of the program that started it
 # and serves every window of the prefix until it ends, a few seconds after the last program.
@@ -98,7 +124,7 @@ for _ in $(seq 300); do
 done
 [ -n "$window" ] || fail "no window '$title' within 30 s: $(cat "$work/panel.log")"
 geometry="$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')"
-[ "$geometry" = 410x323 ] || fail "the window's client area is $geometry, not 410x323"
+[ "$geometry" = "$client_size" ] || fail "the window's client area is $geometry, not $client_size"
 
 # click X Y: a left click at a point of the client area.
 click() {
@@ -123,19 +149,6 @@ expect() {
     fi
 }
 
-# The controls as main/tfrm_main.cpp places them: x, y, width and height in the client area.
-but_search="16 20 75 22"
-but_open="16 48 75 22"
-CB_Baud="160 84 81 21"
-BUT_BitMode="176 176 177 22"
-BUT_Setbit="176 248 177 22"
-BUTT_ALL1="16 216 113 22"
-BUT_discon="16 280 337 22"
-# The radio groups of line Dn: their left edge, and the top and height of each row (the
-# directions "E" and "A" above, the one output item below).
-declare -A group_left=([7]=172 [6]=195 [5]=218 [4]=241 [3]=264 [2]=287 [1]=308 [0]=330)
-directions_row="120 49 2" outputs_row="208 33 1"
-
 # press CONTROL: a click into the middle of a control.
 press() {
     local x y width height
@@ -143,15 +156,15 @@ press() {
     click $((x + width / 2)) $((y + height / 2))
 }
 
-# choose LINE ROW INDEX: a click on the round indicator of an item of the line's group in a
-# row, as TRadioGroup arranges them: a 13-pixel caption line, the items sharing the rest of
-# the height less 5 pixels, the indicator 10 pixels from the group's left edge.
+# choose GROUP COUNT INDEX: a click on the round indicator of item INDEX of a radio group of
+# COUNT items, as TRadioGroup arranges them: a 13-pixel caption line, the items sharing the
+# rest of the height less 5 pixels, the indicator 10 pixels from the group's left edge.
 choose() {
-    local top height count
-    read -r top height count <<<"$2"
-    local item=$(((height - 18) / count))
-    local first=$((14 + (height - 18) % count / 2))
-    click $((group_left[$1] + 10)) $((top + first + $3 * item + item / 2))
+    local x y width height
+    read -r x y width height <<<"$1"
+    local item=$(((height - 18) / $2))
+    local first=$((14 + (height - 18) % $2 / 2))
+    click $((x + 10)) $((y + first + $3 * item + item / 2))
 }
 
 step="suchen"
@@ -189,17 +202,17 @@ expect "FT_SetBaudRate handle=1 rate=9600 -> 0"
 step="directions EAAAAAAE, Konfiguration programmieren"
 for line in 7 6 5 4 3 2 1 0; do
     if [ "$line" = 7 ] || [ "$line" = 0 ]; then
-        choose "$line" "$directions_row" 0
+        choose "${directions[$line]}" 2 0
     else
-        choose "$line" "$directions_row" 1
+        choose "${directions[$line]}" 2 1
     fi
 done
 press "$BUT_BitMode"
 expect "FT_SetBitMode handle=1 mask=0x81 mode=0x01 -> 0"
 
 step="pattern D7 and D1, Setzen der Ausgänge"
-choose 7 "$outputs_row" 0
-choose 1 "$outputs_row" 0
+choose "${outputs[7]}" 1 0
+choose "${outputs[1]}" 1 0
 press "$BUT_Setbit"
 expect "FT_Write handle=1 bytes=82 -> 0"
 
