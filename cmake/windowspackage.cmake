@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
-# The Windows zip: orvant-panel-<version>-win64.zip, unzipped and run as it is. It holds the
-# program, the Qt DLLs and plugins it loads, the MinGW run-time DLLs, the licences and a
-# read-me. Used instead of the Linux packaging when the build targets Windows.
+# The Windows packages: orvant-panel-<version>-win64.zip, unzipped and run as it is, and
+# orvant-panel-<version>-win64.msi, the installer (packaging/windows/msi.cmake). Both hold the
+# files installed here, as CPack stages them: the program, the Qt DLLs and plugins it loads,
+# the MinGW run-time DLLs, the licences and a read-me. Used instead of the Linux packaging when
+# the build targets Windows.
 
 # The Qt libraries and the platform and style plugins, in the layout Qt looks for beside the
 # program (platforms/, styles/).
@@ -49,5 +51,20 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "test panel for ORVANT USB I/O modules")
 set(CPACK_PACKAGE_FILE_NAME orvant-panel-${PROJECT_VERSION}-win64)
 set(CPACK_GENERATOR ZIP)
+
+# The installer, made with wixl (Debian's package wixl) when the build machine has it.
+find_program(ORVANT_WIXL wixl NO_CMAKE_FIND_ROOT_PATH)
+find_program(ORVANT_WIXL_HEAT wixl-heat NO_CMAKE_FIND_ROOT_PATH)
+if(ORVANT_WIXL AND ORVANT_WIXL_HEAT)
+    list(APPEND CPACK_GENERATOR External)
+    set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+    set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/windows/msi.cmake)
+    set(CPACK_ORVANT_WIXL ${ORVANT_WIXL})
+    set(CPACK_ORVANT_WIXL_HEAT ${ORVANT_WIXL_HEAT})
+    set(CPACK_ORVANT_WXS ${PROJECT_SOURCE_DIR}/packaging/windows/orvant-panel.wxs)
+    set(CPACK_ORVANT_ICON ${PROJECT_SOURCE_DIR}/packaging/windows/orvant-panel.ico)
+else()
+    message(STATUS "Windows installer: not made (needs wixl and wixl-heat, Debian's wixl)")
+endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Windows leg of the tests: Qt for MinGW (built once by qt-mingw.sh, then taken from its
-# cache), the panel cross-built for 64-bit Windows, its tests run under wine, and the zip for
-# Windows users made in build/windows/package. Called by test.sh; exits non-zero when
-# anything fails. Prints how long each step took.
+# cache), the panel cross-built for 64-bit Windows, its tests run under wine (among them the
+# installer installed, upgraded and removed, and the real window driven on an X server of
+# the leg's own), and the zip and the installer for Windows users made in
+# build/windows/package. Called by test.sh; exits non-zero when anything fails. Prints how
+# long each step took.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -43,4 +45,4 @@ ctest --preset windows -j "$jobs"
 step_done "tests under wine"
 
 cpack --config build/windows/CPackConfig.cmake -B build/windows/package
-step_done "zip"
+step_done "zip and installer"

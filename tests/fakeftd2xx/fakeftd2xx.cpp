@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The fake vendor library. Its handles are heap blocks that FT_Close frees, as the vendor's
 // are, so a call on a closed handle that got through would touch freed memory.
+//
+// When the environment names a file in FAKE_D2XX_RECORD, each call is also appended to it as
+// one line, for tests that start the panel as a program and cannot read this library's state.
 
 #include "fakeftd2xx.h"
 
 #include "driver/d2xxapi.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -33,6 +38,57 @@ std::uint32_t statusOf(FakeD2xxFunction function) {
     return state.status[static_cast<int>(function)];
 }
 
+// The handles given out, in order: the record names a handle by its place here (1 for the
+// first), so that the lines do not depend on addresses. A handle is only compared, never
+// read, as it may have been closed; an address used again is the latest handle's.
+void *givenHandles[FakeD2xxState::MaximumCalls] = {};
+int givenHandleCount = 0;
+
+int handleNumber(void *handle) {
+    for (int index = givenHandleCount - 1; index >= 0; --index) {
+        if (givenHandles[index] == handle)
+            return index + 1;
+    }
+    return 0;
+}
+
+// Appends the call, and what it returned, to the record file if there is one.
+std::uint32_t recorded(const FakeD2xxCall &call, std::uint32_t status) {
+    const char *path = std::getenv("FAKE_D2XX_RECORD");
+    if (!path || !*path)
+        return status;
+    std::FILE *file = std::fopen(path, "ab");
+    if (!file)
+        return status;
+    const int handle = handleNumber(call.handle);
+    switch (call.function) {
+    case FakeD2xxFunction::ListDevices:
+        std::fprintf(file, "FT_ListDevices flags=0x%08x", unsigned(call.value));
+        break;
+    case FakeD2xxFunction::Open:
+        std::fprintf(file, "FT_Open device=%u handle=%d", unsigned(call.value), handle);
+        break;
+    case FakeD2xxFunction::SetBaudRate:
+        std::fprintf(file, "FT_SetBaudRate handle=%d rate=%u", handle, unsigned(call.value));
+        break;
+    case FakeD2xxFunction::SetBitMode:
+        std::fprintf(file, "FT_SetBitMode handle=%d mask=0x%02x mode=0x%02x", handle,
+                     unsigned(call.mask), unsigned(call.mode));
+        break;
+    case FakeD2xxFunction::Write:
+        std::fprintf(file, "FT_Write handle=%d bytes=", handle);
+        for (std::uint32_t index = 0; index < std::min<std::uint32_t>(call.value, 8); ++index)
+            std::fprintf(file, "%02x", unsigned(call.bytes[index]));
+        break;
+    case FakeD2xxFunction::Close:
+        std::fprintf(file, "FT_Close handle=%d", handle);
+        break;
+    }
+    std::fprintf(file, " -> %u\n", unsigned(status));
+    std::fclose(file);
+    return status;
+}
+
 } // namespace
 
 FAKE_EXPORT FakeD2xxState *fake_state() {
@@ -45,9 +101,9 @@ FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_ListDevices(void *arg1, void *arg2, std
     call.arg2 = arg2;
     call.value = flags;
     if (const std::uint32_t status = statusOf(call.function))
-        return status;
+        return recorded(call, status);
     *static_cast<std::uint32_t *>(arg1) = state.deviceCount;
-    return 0;
+    return recorded(call, 0);
 }
 
 FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_Open(int deviceNumber, FT_HANDLE *handle) {
@@ -56,19 +112,21 @@ FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_Open(int deviceNumber, FT_HANDLE *handl
     if (const std::uint32_t status = statusOf(call.function)) {
         // Some library versions scribble on the out-value when they fail.
         *handle = reinterpret_cast<FT_HANDLE>(std::uintptr_t(0xdead));
-        return status;
+        return recorded(call, status);
     }
     *handle = new FakeDevice;
     call.handle = *handle;
     ++state.openHandles;
-    return 0;
+    if (givenHandleCount < FakeD2xxState::MaximumCalls)
+        givenHandles[givenHandleCount++] = *handle;
+    return recorded(call, 0);
 }
 
 FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) {
     FakeD2xxCall &call = record(FakeD2xxFunction::SetBaudRate);
     call.handle = handle;
     call.value = baudRate;
-    return statusOf(call.function);
+    return recorded(call, statusOf(call.function));
 }
 
 FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask,
@@ -77,7 +135,7 @@ FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_SetBitMode(FT_HANDLE handle, std::uint8
     call.handle = handle;
     call.mask = mask;
     call.mode = mode;
-    return statusOf(call.function);
+    return recorded(call, statusOf(call.function));
 }
 
 #ifndef FAKE_D2XX_WITHOUT_WRITE
@@ -90,9 +148,9 @@ FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_Write(FT_HANDLE handle, void *buffer,
     call.value = bytesToWrite;
     std::memcpy(call.bytes, buffer, std::min<std::size_t>(bytesToWrite, sizeof call.bytes));
     if (const std::uint32_t status = statusOf(call.function))
-        return status;
+        return recorded(call, status);
     *bytesWritten = bytesToWrite;
-    return 0;
+    return recorded(call, 0);
 }
 #endif
 
@@ -102,5 +160,5 @@ FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_Close(FT_HANDLE handle) {
     // The vendor library frees the handle whatever it reports.
     delete static_cast<FakeDevice *>(handle);
     --state.openHandles;
-    return statusOf(call.function);
+    return recorded(call, statusOf(call.function));
 }
