@@ -25,8 +25,9 @@ namespace {
 constexpr std::uint8_t SioReset = 0x00;
 
 const QRegularExpression HeldLine(u"^orvant-panel: the FTDI module on USB bus 001, device 002 "
-                                  "is in use: another program holds it or its serial port; "
-                                  "close that program and press \"öffnen\" again\\.$"_s);
+                                  "is in use: another program has claimed it \\(another "
+                                  "panel, or a program on libusb\\); close that program and "
+                                  "press \"öffnen\" again\\.$"_s);
 
 FT_HANDLE bogusHandle() {
     return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
