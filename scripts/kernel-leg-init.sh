@@ -47,7 +47,7 @@ status=0
 chroot /host /usr/bin/env -i PATH=/usr/bin:/bin HOME=/tmp XDG_RUNTIME_DIR=/tmp \
     QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
     ORVANT_KERNEL_LEG_RESULTS="$results" ORVANT_KERNEL_LEG_BUILD="$build" \
-    "$test_program" -v1 || status=$?
+    "$test_program" -v1 $test_functions || status=$?
 echo "$status" >"/host$results/status"
 sync
 echo "kernel leg: guest: tests done after $(cut -d' ' -f1 /proc/uptime) s, exit status $status"

@@ -10,11 +10,13 @@
 # rate it decoded from each divisor in QEMU's trace. The guest asks this script through the
 # results share to unplug and replug the chip (the QEMU monitor's device_del / device_add).
 #
-# Usage: scripts/test-kernel.sh [build directory, default build/ci]
+# Usage: scripts/test-kernel.sh [build directory, default build/ci] [test function...]
+# (the functions of tst_kernelusb to run, all by default)
 # Exits non-zero when a row fails; the guest's log names the row and why.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$root/build/ci}" && pwd)"
+shift $(($# > 0 ? 1 : 0))
 work="$build/kernel-leg"
 results="$work/results"
 test_program="$build/tests/tst_kernelusb"
@@ -92,6 +94,7 @@ done
     printf 'build=%q\n' "$build"
     printf 'test_program=%q\n' "$test_program"
     printf 'source_root=%q\n' "$root"
+    printf 'test_functions=%q\n' "$*"
 } >"$ramfs/leg.conf"
 cp "$root/scripts/kernel-leg-init.sh" "$ramfs/init"
 chmod 755 "$ramfs/init"
