@@ -44,7 +44,8 @@ done
 
 echo "kernel leg: guest: $(uname -r) up after $(cut -d' ' -f1 /proc/uptime) s"
 status=0
-chroot /host /usr/bin/env -i PATH=/usr/bin:/bin HOME=/tmp XDG_RUNTIME_DIR=/tmp \
+mkdir -m 700 /host/tmp/runtime-root
+chroot /host /usr/bin/env -i PATH=/usr/bin:/bin HOME=/tmp XDG_RUNTIME_DIR=/tmp/runtime-root \
     QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
     ORVANT_KERNEL_LEG_RESULTS="$results" ORVANT_KERNEL_LEG_BUILD="$build" \
     "$test_program" -v1 $test_functions || status=$?

@@ -159,9 +159,15 @@ public:
     }
     // Waits until the program has ended; its exit code, or -1 when it crashed or did not end.
     int ended() {
-        if (!m_process.waitForFinished(Timeout))
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(Timeout)) {
+            qWarning("the program did not end in %d s", Timeout / 1000);
             return -1;
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        }
+        if (m_process.exitStatus() == QProcess::NormalExit)
+            return m_process.exitCode();
+        qWarning("the program crashed: %s; stderr: %s", qPrintable(m_process.errorString()),
+                 qPrintable(standardError()));
+        return -1;
     }
 
 private:
