@@ -5,7 +5,7 @@
 # runs the kernel leg's tests chrooted into the host's root, with the host's libraries and
 # build. No udev: devtmpfs makes the device nodes and sysfs is all libusb needs. Writes the
 # tests' exit status to the results share and powers the guest off.
-set -eu
+set -euo pipefail
 /bin/busybox mkdir -p /usr/bin /usr/sbin /sbin /proc /sys /dev /host
 /bin/busybox --install -s
 export PATH=/bin:/sbin:/usr/bin:/usr/sbin

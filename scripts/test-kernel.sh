@@ -40,7 +40,7 @@ if [[ -z "$package" ]]; then
     exit 1
 fi
 if [[ ! -d "$work/kernel/$package" ]]; then
-    (cd "$work/kernel" && rm -f ./*.deb && apt-get download "$package" 2>/dev/null)
+    (cd "$work/kernel" && rm -f ./*.deb && apt-get download -q "$package")
     dpkg -x "$work/kernel/${package}"_*.deb "$work/kernel/$package"
     rm -f "$work/kernel/${package}"_*.deb
 fi
