@@ -24,7 +24,8 @@ for module in $(cat /modules/order); do
 done
 
 options=trans=virtio,version=9p2000.L,msize=512000
-mount -t 9p -o "$options,ro" hostroot /host || fail "cannot mount the host's root"
+# The host's root does not change while the tests run: the guest may cache what it read.
+mount -t 9p -o "$options,ro,cache=mmap" hostroot /host || fail "cannot mount the host's root"
 mount -t 9p -o "$options" results "/host$results" || fail "cannot mount the results share"
 mount -t proc proc /host/proc
 mount -t sysfs sysfs /host/sys

@@ -28,6 +28,8 @@ namespace {
 const QString ResultsVariable = u"ORVANT_KERNEL_LEG_RESULTS"_s;
 const QString BuildVariable = u"ORVANT_KERNEL_LEG_BUILD"_s;
 constexpr int Timeout = 30000;
+// The program's start-up under QEMU without KVM, on a loaded machine, is slow.
+constexpr int StartTimeout = 120000;
 
 QString resultsDirectory() {
     return qEnvironmentVariable(qPrintable(ResultsVariable));
@@ -136,7 +138,7 @@ public:
                 _exit(125);
         });
         m_process.start();
-        m_process.waitForStarted(Timeout);
+        m_process.waitForStarted(StartTimeout);
     }
     ~Panel() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -145,7 +147,7 @@ public:
         }
     }
 
-    bool isReady() { return answer() == u"ready"_s; }
+    bool isReady() { return answer(StartTimeout) == u"ready"_s; }
     // The window's line after the command, or why there is none.
     QString command(const QString &command) {
         m_process.write(command.toUtf8() + '\n');
@@ -171,9 +173,9 @@ public:
     }
 
 private:
-    QString answer() {
-        if (!QTest::qWaitFor([&] { return m_process.canReadLine() || !isRunning(); }, Timeout))
-            return u"(no answer in %1 s)"_s.arg(Timeout / 1000);
+    QString answer(int timeout = Timeout) {
+        if (!QTest::qWaitFor([&] { return m_process.canReadLine() || !isRunning(); }, timeout))
+            return u"(no answer in %1 s)"_s.arg(timeout / 1000);
         if (!m_process.canReadLine())
             return u"(the program ended, exit code %1: %2)"_s.arg(m_process.exitCode())
                 .arg(standardError());
