@@ -108,6 +108,8 @@ rm -f "$monitor.in" "$monitor.out"
 mkfifo "$monitor.in" "$monitor.out"
 chip_options="usb-serial,id=ftdi,chardev=ftdichip,bus=xhci.0"
 qemu_log="$results/qemu.log"
+# Made before QEMU starts, so that the console can be followed from its first line.
+: >"$results/console.log"
 
 qemu-system-x86_64 \
     -accel tcg -machine q35 -cpu max -smp 2 -m 1536 \
