@@ -4,6 +4,7 @@
 #include "driverreport.h"
 #include "ftdidevicelist.h"
 #include "libftdistatus.h"
+#include "serialportusers.h"
 
 #include <ftdi.h>
 #include <libusb.h>
@@ -88,9 +89,36 @@ DriverProblem accessDeniedProblem(int bus, int address) {
 
 DriverProblem heldElsewhereProblem(int bus, int address) {
     return {DriverProblemKind::HeldElsewhere,
-            QStringLiteral("%1 is in use: another program holds it or its serial port; close "
-                           "that program and press \"öffnen\" again.")
+            QStringLiteral("%1 is in use: another program has claimed it (another panel, or a "
+                           "program on libusb); close that program and press \"öffnen\" again.")
                 .arg(moduleName(bus, address))};
+}
+
+// The program names and pids, "minicom (pid 812), screen (pid 907)".
+QString programList(const QList<SerialPortUsers::User> &users) {
+    QStringList names;
+    for (const SerialPortUsers::User &user : users)
+        names.append(QStringLiteral("%1 (pid %2)")
+                         .arg(user.program.isEmpty() ? QStringLiteral("?") : user.program)
+                         .arg(user.pid));
+    return names.join(QStringLiteral(", "));
+}
+
+// Whether a program this user can see has a serial port of the interface open, which it
+// would lose without warning if the serial driver were detached (the kernel lets a claim
+// through usbfs take the interface away from under an open tty): the problem if one has,
+// else none.
+DriverProblem serialPortInUseProblem(int bus, int address, int interface) {
+    for (const QString &port : SerialPortUsers::portsOf(bus, address, interface)) {
+        const QList<SerialPortUsers::User> users = SerialPortUsers::usersOf(port);
+        if (users.isEmpty())
+            continue;
+        return {DriverProblemKind::SerialPortInUse,
+                QStringLiteral("the serial port %1 of %2 is open in %3; close it there first, "
+                               "then press \"öffnen\" again.")
+                    .arg(port, moduleName(bus, address), programList(users))};
+    }
+    return {};
 }
 
 // ftdi_usb_open_dev: -4 libusb_open failed, -5 claiming failed (device busy), -3 the
@@ -190,6 +218,15 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
     // Claiming the interface detaches ftdi_sio; releasing it on close attaches it again.
     ftdi->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
     const bool serialDriverBound = kernelDriverBound(found.device, found.interface);
+    // Never take the module from under a program on its serial port.
+    if (serialDriverBound) {
+        if (DriverProblem inUse =
+                serialPortInUseProblem(channel->bus, channel->address, channel->interface);
+            !inUse.isNone()) {
+            refused(std::move(inUse));
+            return FT_DEVICE_NOT_OPENED;
+        }
+    }
     if (const int result = ftdi_usb_open_dev(ftdi.get(), found.device); result < 0) {
         // The serial driver goes back only where this open took it away, never to an
         // interface that another program holds.

@@ -3,8 +3,9 @@
 # Builds the panel with its tests and runs them all on Qt's offscreen platform (no display
 # needed): first the debug build with warnings as errors (the ci preset), then the same suite
 # built with AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset), leak checking
-# on, and last the Windows build, tested under wine (test-windows.sh). Exits non-zero when
-# anything fails.
+# on, then the kernel leg (test-kernel.sh: the ci build against Debian's own kernel and its
+# ftdi_sio driver, booted under QEMU with QEMU's emulated FTDI chip), and last the Windows
+# build, tested under wine (test-windows.sh). Exits non-zero when anything fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=setup.sh
@@ -25,6 +26,9 @@ ctest --preset ci -j "$jobs"
 cmake --preset asan -DORVANT_WERROR=ON
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# The kernel leg: the window and the module check of the ci build on a real kernel's USB stack.
+"$root/scripts/test-kernel.sh" "$root/build/ci"
 
 # The Windows build: Qt for MinGW from Debian's source, the panel cross-built, its tests under
 # wine, and the zip.

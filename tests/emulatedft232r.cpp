@@ -565,6 +565,25 @@ void EmulatedFt232r::linkDriver() {
     const QByteArray target = "../../../bus/usb/drivers/" + driver.toLatin1();
     if (!driver.isEmpty() && symlink(target.constData(), link.constData()) == 0)
         m_linkedDriver = driver;
+    showSerialPort(m_linkedDriver == QLatin1String(SerialDriver));
+}
+
+void EmulatedFt232r::showSerialPort(bool shown) {
+    const QByteArray port = (m_interfaceDirectory + QStringLiteral("/ttyUSB0")).toUtf8();
+    const QByteArray tty = port + "/tty/ttyUSB0";
+    gchar *root = umockdev_testbed_get_root_dir(m_testbed);
+    const QByteArray node = QByteArray(root) + SerialPort;
+    g_free(root);
+    if (shown) {
+        g_mkdir_with_parents(tty.constData(), 0755);
+        g_file_set_contents((tty + "/dev").constData(), "188:0\n", -1, nullptr);
+        g_file_set_contents(node.constData(), "", 0, nullptr);
+    } else {
+        g_unlink((tty + "/dev").constData());
+        for (const QByteArray &directory : {tty, port + "/tty", port})
+            g_rmdir(directory.constData());
+        g_unlink(node.constData());
+    }
 }
 
 std::uint8_t EmulatedFt232r::bitMask() const {

@@ -46,6 +46,10 @@ public:
 
     static constexpr const char *DeviceNode = "/dev/bus/usb/001/002";
     static constexpr const char *SerialDriver = "ftdi_sio";
+    // The tty the serial driver makes while it is bound: sysfs shows it below interface 0
+    // (1-1:1.0/ttyUSB0/tty/ttyUSB0) and the testbed has its node, a plain file that a test can
+    // open to hold the serial port as a terminal program does.
+    static constexpr const char *SerialPort = "/dev/ttyUSB0";
 
     // Why the emulation cannot run in this process, or empty when it can.
     static QString unavailableReason();
@@ -165,6 +169,8 @@ private:
     void followChip(const Transfer &transfer, Completion &completion);
     std::uint8_t pinLevelsLocked() const;
     void linkDriver();
+    // Makes the serial driver's tty in sysfs and its node, or takes them away.
+    void showSerialPort(bool shown);
 
     // The lines of the chip and their faults.
     std::uint8_t m_bitMask = 0;

@@ -68,6 +68,12 @@ else()
                    "umockdev-wrapper)")
 endif()
 
+# The serial port of a module's interface and who has it open, on trees made to look like
+# sysfs and /proc (Linux only, as the libftdi backend).
+if(TARGET PkgConfig::LIBFTDI1)
+    orvant_add_test(tst_serialportusers tst_serialportusers.cpp)
+endif()
+
 # The udev rule for desktop users: its syntax and its installation (Linux only).
 if(NOT WIN32)
     orvant_add_test(tst_udevrule tst_udevrule.cpp)

@@ -3,7 +3,8 @@
 // program through libusb, or kept by the kernel's serial driver. "öffnen" fails with one line
 // on stderr that says so and names the device, and the failed open leaves the holder's
 // interface alone; after an open that fails later, only a serial driver that the open itself
-// took away is attached again.
+// took away is attached again. A module whose serial port a program has open is not taken
+// from under it.
 
 #include "testsupport.h"
 
@@ -16,6 +17,9 @@
 
 #include <libusb.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -25,8 +29,9 @@ namespace {
 constexpr std::uint8_t SioReset = 0x00;
 
 const QRegularExpression HeldLine(u"^orvant-panel: the FTDI module on USB bus 001, device 002 "
-                                  "is in use: another program holds it or its serial port; "
-                                  "close that program and press \"öffnen\" again\\.$"_s);
+                                  "is in use: another program has claimed it \\(another "
+                                  "panel, or a program on libusb\\); close that program and "
+                                  "press \"öffnen\" again\\.$"_s);
 
 FT_HANDLE bogusHandle() {
     return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
@@ -89,6 +94,7 @@ private Q_SLOTS:
     void failedOpenGivesBackOnlyWhatItTook_data();
     void failedOpenGivesBackOnlyWhatItTook();
     void secondWindowIsToldWhy();
+    void serialPortOpenElsewhere();
 
 private:
     std::unique_ptr<EmulatedFt232r> m_device;
@@ -223,6 +229,44 @@ void tst_LibftdiBusy::secondWindowIsToldWhy() {
     QCOMPARE(second.ED_state->accessibleDescription(), QString());
     click(second.BUT_discon);
     QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
+}
+
+void tst_LibftdiBusy::serialPortOpenElsewhere() {
+    // This process holds the serial port as a terminal program does; "öffnen" must not
+    // detach the serial driver from under it, and says who has the port.
+    const int port = ::open(EmulatedFt232r::SerialPort, O_RDWR);
+    QVERIFY2(port >= 0, EmulatedFt232r::SerialPort);
+    LibftdiDriver driver;
+    TFRM_Main window(driver);
+    showWindow(window);
+    // The program's name as /proc/<pid>/comm has it, cut to 15 characters.
+    const QString program =
+        QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1).left(15);
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(u"^orvant-panel: the serial port /dev/ttyUSB0 of the FTDI module on "
+                           "USB bus 001, device 002 is open in %1 \\(pid %2\\); close it there "
+                           "first, then press \"öffnen\" again\\.$"_s.arg(program)
+                               .arg(QCoreApplication::applicationPid())));
+    QTest::failOnWarning(QRegularExpression(u"^orvant-panel:"_s));
+    click(window.but_open);
+    QCOMPARE(window.ED_state->text(), u"geschlossen"_s);
+    QVERIFY(!window.CB_Baud->isEnabled());
+    // Nothing was asked of the kernel's driver, and the port is still there and writable.
+    QCOMPARE(m_device->driverRequests(), QStringList{});
+    QCOMPARE(m_device->driverEvents(), QStringList{});
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
+    QCOMPARE(::write(port, "x", 1), ssize_t(1));
+
+    // Once the port is closed the module opens, and its port goes while the panel holds it.
+    QCOMPARE(::close(port), 0);
+    click(window.but_open);
+    QCOMPARE(window.ED_state->text(), u"geöffnet"_s);
+    QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_s});
+    QVERIFY(::access(EmulatedFt232r::SerialPort, F_OK) != 0);
+    click(window.BUT_discon);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
+    QVERIFY(::access(EmulatedFt232r::SerialPort, F_OK) == 0);
 }
 
 QTEST_MAIN(tst_LibftdiBusy)

@@ -213,8 +213,8 @@ bool ModuleCheck::open(int deviceNumber) {
     // The backend advises as the window would; the check has no button to press.
     reason.replace(QStringLiteral("press \"öffnen\" again"), QStringLiteral("run the check again"));
     if (reason.isEmpty() && status == FT_DEVICE_NOT_OPENED)
-        reason = QStringLiteral("the module is busy: another program holds it (a panel, or a "
-                                "program on its serial port)");
+        reason = QStringLiteral("the module is busy: another program has claimed it (a "
+                                "panel, or a program on libusb)");
     else if (reason.isEmpty() && status == FT_IO_ERROR)
         reason = QStringLiteral("the module did not answer its setup");
     else if (reason.isEmpty())

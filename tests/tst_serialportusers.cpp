@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+// Finding the serial port of a USB interface in sysfs and the processes that have it open in
+// /proc, on trees of files made to look like the kernel's.
+
+#include "driver/serialportusers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(SerialPortUsers::User)
+
+namespace SerialPortUsers {
+// For QCOMPARE's message: "minicom (pid 812)".
+char *toString(const User &user) {
+    return QTest::toString(u"%1 (pid %2)"_s.arg(user.program).arg(user.pid));
+}
+} // namespace SerialPortUsers
+
+namespace {
+
+// A tree under a temporary directory, from lines of "path=text" (a file), "path/" (a
+// directory) and "path->target" (a symbolic link; a target starting with "/" is taken from the
+// tree's root, as the kernel's own absolute links are).
+class FakeTree {
+public:
+    explicit FakeTree(const QStringList &lines) {
+        for (const QString &line : lines) {
+            if (line.contains(u"->"_s)) {
+                const QString path = line.section(u"->"_s, 0, 0);
+                QString target = line.section(u"->"_s, 1);
+                if (target.startsWith(QLatin1Char('/')))
+                    target = m_root.path() + target;
+                makeParent(path);
+                m_ok = m_ok && QFile::link(target, absolute(path));
+            } else if (line.endsWith(QLatin1Char('/'))) {
+                m_ok = m_ok && QDir().mkpath(absolute(line));
+            } else {
+                const QString path = line.section(QLatin1Char('='), 0, 0);
+                makeParent(path);
+                QFile file(absolute(path));
+                m_ok = m_ok && file.open(QIODevice::WriteOnly) &&
+                       file.write(line.section(QLatin1Char('='), 1).toUtf8() + '\n') > 0;
+            }
+        }
+    }
+
+    bool isValid() const { return m_root.isValid() && m_ok; }
+    QString absolute(const QString &path) const { return m_root.path() + QLatin1Char('/') + path; }
+    SerialPortUsers::Roots roots() const {
+        return {absolute(u"sys"_s), absolute(u"proc"_s), absolute(u"dev"_s)};
+    }
+
+private:
+    void makeParent(const QString &path) {
+        m_ok = m_ok && QDir().mkpath(absolute(path).section(QLatin1Char('/'), 0, -2));
+    }
+
+    QTemporaryDir m_root;
+    bool m_ok = true;
+};
+
+// An FT232R at bus 1, device 2 on port 1-1, its interface bound to ftdi_sio with ttyUSB0.
+const QStringList Ft232rOnPort1 = {
+    u"sys/bus/usb/devices/1-1/busnum=1"_s,
+    u"sys/bus/usb/devices/1-1/devnum=2"_s,
+    u"sys/bus/usb/devices/1-1:1.0/ttyUSB0/tty/ttyUSB0/dev=188:0"_s,
+    u"dev/ttyUSB0="_s,
+};
+
+} // namespace
+
+class tst_SerialPortUsers : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void portsOf_data();
+    void portsOf();
+    void usersOf_data();
+    void usersOf();
+};
+
+void tst_SerialPortUsers::portsOf_data() {
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<int>("bus");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("interface");
+    QTest::addColumn<QStringList>("ports");
+
+    QTest::newRow("ftdi_sio's port") << Ft232rOnPort1 << 1 << 2 << 0 << QStringList{u"ttyUSB0"_s};
+    QTest::newRow("another device address") << Ft232rOnPort1 << 1 << 3 << 0 << QStringList{};
+    QTest::newRow("another bus") << Ft232rOnPort1 << 2 << 2 << 0 << QStringList{};
+    QTest::newRow("another interface") << Ft232rOnPort1 << 1 << 2 << 1 << QStringList{};
+    QTest::newRow("no sysfs") << QStringList{u"dev/ttyUSB0="_s} << 1 << 2 << 0 << QStringList{};
+    QTest::newRow("claimed through usbfs: no tty")
+        << QStringList{u"sys/bus/usb/devices/1-1/busnum=1"_s, u"sys/bus/usb/devices/1-1/devnum=2"_s,
+                       u"sys/bus/usb/devices/1-1:1.0/driver->/sys/bus/usb/drivers/usbfs"_s,
+                       u"sys/bus/usb/drivers/usbfs/"_s}
+        << 1 << 2 << 0 << QStringList{};
+    // A dual-channel chip: one tty per interface.
+    const QStringList dual = {
+        u"sys/bus/usb/devices/1-1/busnum=1"_s,
+        u"sys/bus/usb/devices/1-1/devnum=2"_s,
+        u"sys/bus/usb/devices/1-1:1.0/ttyUSB0/tty/ttyUSB0/dev=188:0"_s,
+        u"sys/bus/usb/devices/1-1:1.1/ttyUSB1/tty/ttyUSB1/dev=188:1"_s,
+    };
+    QTest::newRow("first channel of two") << dual << 1 << 2 << 0 << QStringList{u"ttyUSB0"_s};
+    QTest::newRow("second channel of two") << dual << 1 << 2 << 1 << QStringList{u"ttyUSB1"_s};
+    // Port 1-10 is not port 1-1, and a device found by its numbers is not another's prefix.
+    const QStringList neighbours = {
+        u"sys/bus/usb/devices/1-1/busnum=1"_s,
+        u"sys/bus/usb/devices/1-1/devnum=5"_s,
+        u"sys/bus/usb/devices/1-1:1.0/ttyUSB1/tty/ttyUSB1/dev=188:1"_s,
+        u"sys/bus/usb/devices/1-10/busnum=1"_s,
+        u"sys/bus/usb/devices/1-10/devnum=2"_s,
+        u"sys/bus/usb/devices/1-10:1.0/ttyUSB0/tty/ttyUSB0/dev=188:0"_s,
+    };
+    QTest::newRow("port 1-10 beside 1-1") << neighbours << 1 << 2 << 0 << QStringList{u"ttyUSB0"_s};
+    QTest::newRow("port 1-1 beside 1-10") << neighbours << 1 << 5 << 0 << QStringList{u"ttyUSB1"_s};
+    QTest::newRow("a tty of the tty layer's own driver")
+        << QStringList{u"sys/bus/usb/devices/3-2/busnum=3"_s, u"sys/bus/usb/devices/3-2/devnum=7"_s,
+                       u"sys/bus/usb/devices/3-2:1.0/tty/ttyACM0/dev=166:0"_s}
+        << 3 << 7 << 0 << QStringList{u"ttyACM0"_s};
+}
+
+void tst_SerialPortUsers::portsOf() {
+    QFETCH(QStringList, tree);
+    QFETCH(int, bus);
+    QFETCH(int, address);
+    QFETCH(int, interface);
+    QFETCH(QStringList, ports);
+    const FakeTree fake(tree);
+    QVERIFY(fake.isValid());
+    QStringList expected;
+    for (const QString &port : ports)
+        expected.append(fake.absolute(u"dev/"_s + port));
+    QCOMPARE(SerialPortUsers::portsOf(bus, address, interface, fake.roots()), expected);
+}
+
+void tst_SerialPortUsers::usersOf_data() {
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QList<SerialPortUsers::User>>("users");
+    using User = SerialPortUsers::User;
+
+    const QStringList devices = {u"dev/ttyUSB0="_s, u"dev/ttyUSB1="_s, u"dev/null="_s};
+    QTest::newRow("nobody") << devices + QStringList{u"proc/100/comm=bash"_s,
+                                                     u"proc/100/fd/0->/dev/null"_s,
+                                                     u"proc/100/fd/1->/dev/ttyUSB1"_s}
+                            << QList<User>{};
+    QTest::newRow("one terminal program")
+        << devices + QStringList{u"proc/100/comm=bash"_s, u"proc/100/fd/0->/dev/null"_s,
+                                 u"proc/812/comm=minicom"_s, u"proc/812/fd/0->/dev/null"_s,
+                                 u"proc/812/fd/3->/dev/ttyUSB0"_s}
+        << QList<User>{{u"minicom"_s, 812}};
+    QTest::newRow("two, in pid order")
+        << devices + QStringList{u"proc/1234/comm=screen"_s, u"proc/1234/fd/5->/dev/ttyUSB0"_s,
+                                 u"proc/99/comm=cat"_s, u"proc/99/fd/0->/dev/ttyUSB0"_s,
+                                 u"proc/99/fd/1->/dev/ttyUSB0"_s}
+        << QList<User>{{u"cat"_s, 99}, {u"screen"_s, 1234}};
+    // Opened by another name of the same node.
+    QTest::newRow("through a link to the node")
+        << devices + QStringList{u"dev/serial/by-id/usb-FTDI_FT232R-if00-port0->/dev/ttyUSB0"_s,
+                                 u"proc/812/comm=minicom"_s,
+                                 u"proc/812/fd/3->/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"_s}
+        << QList<User>{{u"minicom"_s, 812}};
+    QTest::newRow("entries of /proc that are no process")
+        << devices + QStringList{u"proc/self->/proc/812"_s, u"proc/812/comm=minicom"_s,
+                                 u"proc/812/fd/3->/dev/ttyUSB0"_s, u"proc/sys/fd/3->/dev/ttyUSB0"_s}
+        << QList<User>{{u"minicom"_s, 812}};
+    QTest::newRow("a process that has ended, its descriptors gone")
+        << devices + QStringList{u"proc/812/comm=minicom"_s, u"proc/812/fd/3->/dev/ttyUSB0"_s,
+                                 u"proc/813/comm=zombie"_s, u"proc/813/fd/3->/proc/813/gone"_s}
+        << QList<User>{{u"minicom"_s, 812}};
+}
+
+void tst_SerialPortUsers::usersOf() {
+    QFETCH(QStringList, tree);
+    QFETCH(QList<SerialPortUsers::User>, users);
+    const FakeTree fake(tree);
+    QVERIFY(fake.isValid());
+    QCOMPARE(SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB0"_s), fake.roots()), users);
+    // A node that is not there has no users.
+    QCOMPARE(SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB7"_s), fake.roots()),
+             QList<SerialPortUsers::User>{});
+}
+
+QTEST_GUILESS_MAIN(tst_SerialPortUsers)
+#include "tst_serialportusers.moc"
