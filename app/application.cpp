@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "panelstartup.h"
 #include "terminationsignals.h"
+#include "utf8locale.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -43,6 +44,7 @@ void setApplicationIdentity() {
 int runPanel(int argc, char **argv, const std::function<void(PanelStartup &)> &prepared) {
     // The command line is checked before the application object exists, so that help,
     // version and errors work without a display.
+    useUtf8InCLocale();
     setApplicationIdentity();
     QStringList arguments;
     for (int index = 0; index < argc; ++index)

@@ -3,6 +3,7 @@
 // its environment holds, and SIGTERM, SIGINT and SIGHUP end it as closing its window does.
 
 #include "processwatch.h"
+#include "toolrun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void signalEndsTheProgram_data();
     void signalEndsTheProgram();
     void ignoredSignalStaysIgnored();
+    void quietInTheUsersLocale_data();
+    void quietInTheUsersLocale();
     void binaryNamesNoVariableOfItsOwn();
 };
 
@@ -146,6 +149,32 @@ void tst_Lifecycle::ignoredSignalStaysIgnored() {
     QVERIFY(program->waitForFinished(20000));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
+}
+
+void tst_Lifecycle::quietInTheUsersLocale_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    // A bare environment (a service, a fresh container) is in the C locale.
+    QTest::newRow("none set") << QString() << QString();
+    QTest::newRow("LC_ALL=C") << u"LC_ALL"_s << u"C"_s;
+    QTest::newRow("LANG=POSIX") << u"LANG"_s << u"POSIX"_s;
+    QTest::newRow("LC_CTYPE=C") << u"LC_CTYPE"_s << u"C"_s;
+    QTest::newRow("LANG=C.UTF-8") << u"LANG"_s << u"C.UTF-8"_s;
+}
+
+void tst_Lifecycle::quietInTheUsersLocale() {
+    // Started and ended with its window, the program has nothing to say on stderr; in the C
+    // locale Qt would warn in four lines that it switches to UTF-8.
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    const auto program =
+        startProgram({u"--driver"_s, u"simulated"_s}, withLocale(offscreen(), variable, value));
+    QVERIFY(program->waitForStarted());
+    QVERIFY2(ProcessWatch::waitUntilIdle(program->processId()), qPrintable(report(*program)));
+    ::kill(pid_t(program->processId()), SIGTERM);
+    QVERIFY(program->waitForFinished(20000));
+    QCOMPARE(program->exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(program->readAllStandardError()), QString());
 }
 
 void tst_Lifecycle::binaryNamesNoVariableOfItsOwn() {

@@ -5,6 +5,8 @@
 
 #include "modulecheck.h"
 
+#include "app/utf8locale.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -31,6 +33,7 @@ const char Help[] =
 } // namespace
 
 int main(int argc, char **argv) {
+    useUtf8InCLocale();
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
