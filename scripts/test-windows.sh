@@ -3,7 +3,8 @@
 # The Windows leg of the tests: Qt for MinGW (built once by qt-mingw.sh, then taken from its
 # cache), the panel cross-built for 64-bit Windows, its tests run under wine, and the zip for
 # Windows users made in build/windows/package. Called by test.sh; exits non-zero when
-# anything fails. Prints how long each step took.
+# anything fails. Prints how long each step took. On a release for which qt-mingw.sh knows no
+# Qt, the leg is skipped with one line saying why.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -15,6 +16,10 @@ step_done() {
     step_started=$SECONDS
 }
 
+if ! reason="$("$root/scripts/qt-mingw.sh" --check)"; then
+    echo "test-windows.sh: the Windows leg is skipped: $reason"
+    exit 0
+fi
 "$root/scripts/qt-mingw.sh"
 ORVANT_QT_MINGW="$("$root/scripts/qt-mingw.sh" --prefix)"
 export ORVANT_QT_MINGW

@@ -163,18 +163,21 @@ void tst_Lifecycle::quietInTheUsersLocale_data() {
 }
 
 void tst_Lifecycle::quietInTheUsersLocale() {
-    // Started and ended with its window, the program has nothing to say on stderr; in the C
-    // locale Qt would warn in four lines that it switches to UTF-8.
+    // Started and ended, the program says nothing of the locale on stderr; in the C locale
+    // Qt would warn in four lines that it switches to UTF-8. (The offscreen platform's own
+    // notes, "This plugin does not support raise()", are Qt's and stay.)
     QFETCH(QString, variable);
     QFETCH(QString, value);
     const auto program =
         startProgram({u"--driver"_s, u"simulated"_s}, withLocale(offscreen(), variable, value));
     QVERIFY(program->waitForStarted());
-    QVERIFY2(ProcessWatch::waitUntilIdle(program->processId()), qPrintable(report(*program)));
+    // Not through report(), which would take the output this test reads.
+    QVERIFY(ProcessWatch::waitUntilIdle(program->processId()));
     ::kill(pid_t(program->processId()), SIGTERM);
     QVERIFY(program->waitForFinished(20000));
     QCOMPARE(program->exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(program->readAllStandardError()), QString());
+    const QString err = QString::fromUtf8(program->readAllStandardError());
+    QVERIFY2(!err.contains(u"locale"_s, Qt::CaseInsensitive), qPrintable(err));
 }
 
 void tst_Lifecycle::binaryNamesNoVariableOfItsOwn() {
