@@ -54,7 +54,14 @@ in_root() {
     local unpacked=build/release/unpacked
     rm -rf "$unpacked"
     dpkg-deb -x "$package" "$unpacked"
-    appstreamcli validate --no-net --explain "$unpacked"/usr/share/metainfo/*.metainfo.xml
+    # As tst_installtree holds it: infos count as faults too (pedantic hints do not).
+    local report
+    report="$(appstreamcli validate-tree --no-net --explain "$unpacked/usr")"
+    echo "$report"
+    if grep -qE '^\s*[EWI]: ' <<<"$report"; then
+        echo "test-debian13.sh: appstreamcli has findings on the release package" >&2
+        return 1
+    fi
     step_done "release package, lintian and appstreamcli"
 }
 
