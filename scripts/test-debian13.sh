@@ -124,6 +124,8 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
+# Ended by a signal, the script still takes the way out through cleanup.
+trap 'exit 130' INT TERM HUP
 # mount_into <folder in the root> <mount's arguments before the target>
 mount_into() {
     local target="$run$1"
