@@ -110,18 +110,21 @@ fi
 step_done "minbase root"
 
 # A fresh copy of it for this run, with the checkout as a fresh clone has it (no build/).
+# Never removes through a mount that is still there (the host's /dev, /sys).
+remove_run() {
+    if grep -q " $run/" /proc/self/mounts; then
+        echo "test-debian13.sh: $run is still mounted on; left in place" >&2
+        return 1
+    fi
+    rm -rf --one-file-system "$run"
+}
 mounted=()
 cleanup() {
     local index
     for ((index = ${#mounted[@]} - 1; index >= 0; index--)); do
         umount -R "${mounted[index]}" 2>/dev/null || umount -R -l "${mounted[index]}" || true
     done
-    # Never removes through a mount that is still there (the host's /dev, /sys).
-    if grep -q " $run/" /proc/self/mounts; then
-        echo "test-debian13.sh: $run is still mounted on; left in place" >&2
-    else
-        rm -rf --one-file-system "$run"
-    fi
+    remove_run || true
 }
 trap cleanup EXIT
 # Ended by a signal, the script still takes the way out through cleanup.
@@ -135,7 +138,7 @@ mount_into() {
     mounted+=("$target")
 }
 
-rm -rf "$run"
+remove_run
 cp -a "$base" "$run"
 cp /etc/resolv.conf "$run/etc/resolv.conf"
 inside=/src/orvant-panel
