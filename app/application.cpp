@@ -5,6 +5,7 @@
 #include "driver/diagnosticline.h"
 #include "panelstartup.h"
 #include "terminationsignals.h"
+#include "utf8locale.h"
 
 #include "driver/librarysearch.h"
 
@@ -53,6 +54,7 @@ int runPanel(int argc, char **argv, const std::function<void(PanelStartup &)> &p
     sendQtMessagesToDiagnosticLines();
     // The command line is checked before the application object exists, so that help,
     // version and errors work without a display.
+    useUtf8InCLocale();
     setApplicationIdentity();
     QStringList arguments;
     for (int index = 0; index < argc; ++index)

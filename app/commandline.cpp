@@ -30,6 +30,7 @@ constexpr QtOption QtOptions[] = {
     {"plugin", "plugin", "Additional Qt input plugin to load; may be given more than once."},
     {"qwindowgeometry", "geometry", "Geometry of the first window, as WIDTHxHEIGHT+X+Y."},
     {"qwindowicon", "icon", "Default window icon."},
+    {"icon", "icon", "Same as --qwindowicon (X11)."},
     {"qwindowtitle", "title", "Title of the first window."},
     {"display", "display", "X11 display to use instead of $DISPLAY."},
     {"geometry", "geometry", "Same as --qwindowgeometry (X11)."},
@@ -47,6 +48,9 @@ constexpr QtOption QtOptions[] = {
     {"nograb", nullptr, "Never grabs the mouse or keyboard (X11)."},
     {"dograb", nullptr, "Grabs the mouse and keyboard even under a debugger (X11)."},
     {"sync", nullptr, "Runs X11 in synchronous mode, for debugging."},
+    {"testability", nullptr, "Loads Qt's testability plugin, for test tools."},
+    {"qdevel", nullptr, "Accepted for older programs; does nothing."},
+    {"qdebug", nullptr, "Accepted for older programs; does nothing."},
 };
 
 void addQtOptions(QCommandLineParser &parser, bool listed) {

@@ -10,7 +10,7 @@
 install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
         DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
-install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+install(FILES $<TARGET_FILE:Qt6::${ORVANT_QT_STYLE_PLUGIN}> DESTINATION styles)
 
 get_target_property(orvant_qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
 get_filename_component(orvant_qt_bin ${orvant_qt_core} DIRECTORY)

@@ -22,10 +22,13 @@ get_target_property(orvant_qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
 get_filename_component(orvant_qt_bin ${orvant_qt_core} DIRECTORY)
 
 # The offscreen platform finds fonts on Windows only in QT_QPA_FONTDIR; Debian's Liberation 2
-# fonts stand in for the Windows ones. Without a console, Qt Test's output would go to the
-# debugger channel, so logging is sent to stderr.
+# fonts stand in for the Windows ones: in liberation2 on Debian 12, in liberation on Debian 13
+# (whose fonts-liberation2 only pulls in fonts-liberation, now Liberation 2; Debian 12's
+# liberation folder holds the older 1.x fonts, hence liberation2 first). Without a console,
+# Qt Test's output would go to the debugger channel, so logging is sent to stderr.
 find_path(ORVANT_WINE_FONTDIR LiberationSans-Regular.ttf
-    PATHS /usr/share/fonts/truetype/liberation2 NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+    PATHS /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation
+    NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
 if(NOT ORVANT_WINE_FONTDIR)
     message(FATAL_ERROR "Liberation fonts are needed for the Windows tests (fonts-liberation2)")
 endif()

@@ -24,10 +24,52 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/orvant-panel-256.png
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/orvant-panel.svg
         DESTINATION ${ORVANT_ICON_DIR}/scalable/apps)
 
-# Software centres show the screenshots from the web: this is where the pictures of docs/ are
-# published.
-set(ORVANT_SCREENSHOT_BASE_URL "https://orvant-panel.morlanik.invalid/docs"
+# Software centres link the project's home page and show the screenshots from the web: this is
+# where the project and the pictures of docs/ are published. Both are placeholders until set.
+set(ORVANT_HOMEPAGE_URL "https://orvant-panel.morlanik.invalid"
+    CACHE STRING "Web address of the project's home page")
+set(ORVANT_SCREENSHOT_BASE_URL "${ORVANT_HOMEPAGE_URL}/docs"
     CACHE STRING "Web address of the folder that holds docs/panel.png and docs/virtual-module.png")
+
+# The products the udev rule opens to desktop users, as modalias entries, so that a software
+# centre can offer the panel when such a module is plugged in. Read from the one table of
+# FTDI products, driver/ftdiproducts.cpp (its rows "{0x6001, 1}, // FT232R"), and the vendor
+# id of driver/ftdiproducts.h; uppercase hex digits, as the modalias of the kernel has them.
+set(products_header ${PROJECT_SOURCE_DIR}/driver/ftdiproducts.h)
+set(products_table ${PROJECT_SOURCE_DIR}/driver/ftdiproducts.cpp)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${products_header} ${products_table})
+file(STRINGS ${products_header} vendor REGEX "FtdiVendorId = 0x[0-9a-fA-F]+;")
+string(REGEX REPLACE ".*= 0x([0-9a-fA-F]+).*" "\\1" vendor "${vendor}")
+file(STRINGS ${products_table} rows REGEX "^ *[{]0x[0-9a-fA-F]+, [0-9]+[}],")
+if(NOT vendor MATCHES "^[0-9a-fA-F]+$" OR NOT rows)
+    message(FATAL_ERROR "No FTDI vendor id or products found in ${products_header} and ${products_table}")
+endif()
+string(TOUPPER "${vendor}" vendor)
+set(ORVANT_MODALIASES)
+foreach(row IN LISTS rows)
+    string(REGEX REPLACE "^ *[{]0x([0-9a-fA-F]+),.*" "\\1" product "${row}")
+    string(TOUPPER "${product}" product)
+    list(APPEND ORVANT_MODALIASES "    <modalias>usb:v${vendor}p${product}d*</modalias>")
+endforeach()
+list(JOIN ORVANT_MODALIASES "\n" ORVANT_MODALIASES)
+
+# The developer, as the AppStream of the system the package is built for reads it: AppStream
+# 1.0 (Debian 13) has <developer> and reports <developer_name> as deprecated; AppStream 0.16
+# (Debian 12) knows only <developer_name>. Without appstreamcli, the current form.
+set(developer_name Morlanik)
+find_program(ORVANT_APPSTREAMCLI appstreamcli)
+set(appstream_version 1.0)
+if(ORVANT_APPSTREAMCLI)
+    execute_process(COMMAND ${ORVANT_APPSTREAMCLI} --version OUTPUT_VARIABLE appstream_version
+                    ERROR_QUIET)
+    string(REGEX MATCH "[0-9]+\\.[0-9]+(\\.[0-9]+)?" appstream_version "${appstream_version}")
+endif()
+if(appstream_version AND appstream_version VERSION_LESS 1.0)
+    set(ORVANT_METAINFO_DEVELOPER "  <developer_name>${developer_name}</developer_name>")
+else()
+    set(ORVANT_METAINFO_DEVELOPER
+        "  <developer id=\"com.tavril\">\n    <name>${developer_name}</name>\n  </developer>")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/${ORVANT_APP_ID}.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/packaging/${ORVANT_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${ORVANT_APP_ID}.metainfo.xml

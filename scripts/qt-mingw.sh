@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds Qt for 64-bit Windows (x86_64-w64-mingw32) from Debian's own qt6-base source package,
-# the version of the installed qt6-base-dev, with Debian's MinGW-w64 compilers, and installs it
-# into a cache folder outside the source tree. A later run finds it there and builds nothing.
+# the version of the installed qt6-base-dev, fetched from the suites of the running release
+# (Debian 12 "bookworm": Qt 6.4.2; Debian 13 "trixie": Qt 6.8), with Debian's MinGW-w64
+# compilers, and installs it into a cache folder outside the source tree. A later run finds it
+# there and builds nothing.
 #
 # Only what the panel needs is built: Core, Gui, Widgets and Test, the windows and offscreen
 # platform plugins, with Qt's bundled zlib, pcre2, libpng, freetype and harfbuzz. Debian's
@@ -11,29 +13,89 @@
 # Prints the install prefix as its last line. The system's apt configuration is left alone:
 # the source package is fetched through a private source list and package lists of its own.
 #
-# With --prefix it only prints where the build is (or would be) installed.
-#
 # Environment: ORVANT_QT_MINGW_CACHE (where the cache lives), ORVANT_JOBS (parallel jobs).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-qt_version=6.4.2
-# The source of exactly the qt6-base-dev that is installed, whose host tools the build uses.
+usage() {
+    cat <<USAGE
+Usage: scripts/qt-mingw.sh [--prefix | --check | --help]
+
+Builds Qt for MinGW-w64 once from the running Debian release's qt6-base source, then reuses it.
+
+  --prefix   only print where the build is (or would be) installed
+  --check    exit 0 when this release's Qt can be built here; otherwise print why, on one
+             line, and exit 1
+  --help     show this text
+USAGE
+}
+
+mode=build
+case "$#:${1:-}" in
+0:) ;;
+1:--prefix) mode=prefix ;;
+1:--check) mode=check ;;
+1:-h | 1:--help)
+    usage
+    exit 0
+    ;;
+*)
+    echo "qt-mingw.sh: unknown arguments: $*" >&2
+    usage >&2
+    exit 2
+    ;;
+esac
+
+# The source of exactly the qt6-base-dev that is installed, whose host tools the build uses:
+# "6.4.2+dfsg-10" is Qt 6.4.2.
 debian_version="$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)"
+qt_version="${debian_version%%+*}"
+qt_version="${qt_version#*:}"
+# shellcheck source=/dev/null
+release="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || true)"
 cache="${ORVANT_QT_MINGW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orvant-panel}"
 prefix="$cache/qt-mingw-$qt_version"
 work="$cache/qt-mingw-$qt_version-work"
 jobs="${ORVANT_JOBS:-$(nproc)}"
-if [ "${1:-}" = --prefix ]; then
+
+# Why this release's Qt cannot be built here, or nothing.
+unsupported() {
+    if [ -z "$debian_version" ]; then
+        echo "qt6-base-dev is not installed"
+    elif [ -z "$multiarch" ]; then
+        echo "dpkg-architecture (Debian package dpkg-dev) is not installed"
+    else
+        case "$release" in
+        bookworm | trixie) ;;
+        *) echo "no Qt for MinGW is known for the release '${release:-unknown}' (known: bookworm, trixie)" ;;
+        esac
+    fi
+}
+reason="$(unsupported)"
+case "$mode" in
+prefix)
     echo "$prefix"
     exit 0
+    ;;
+check)
+    if [ -n "$reason" ]; then
+        echo "$reason"
+        exit 1
+    fi
+    exit 0
+    ;;
+esac
+if [ -n "$reason" ]; then
+    echo "qt-mingw.sh: $reason" >&2
+    exit 1
 fi
 
 configure_options=(
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=ON
     -DQT_HOST_PATH=/usr
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    "-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$multiarch/cmake"
     -DQT_BUILD_EXAMPLES=OFF
     -DQT_BUILD_TESTS=OFF
     -DQT_BUILD_BENCHMARKS=OFF
@@ -70,23 +132,14 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
     exit 0
 fi
 
-case "$debian_version" in
-"$qt_version"+*) ;;
-*)
-    echo "qt-mingw.sh: qt6-base-dev is ${debian_version:-not installed}; the host tools must be" \
-        "Qt $qt_version" >&2
-    exit 1
-    ;;
-esac
-
 rm -rf "$work" "$prefix"
 mkdir -p "$work/apt/lists/partial" "$work/apt/archives/partial"
 
 # Debian's source package, through apt with a source list and state of its own.
 cat >"$work/apt/sources.list" <<LIST
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $release main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $release-updates main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security $release-security main
 LIST
 apt_options=(
     -o "Dir::Etc::SourceList=$work/apt/sources.list"

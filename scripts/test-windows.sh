@@ -6,6 +6,7 @@
 # the leg's own), and the zip and the installer for Windows users made in
 # build/windows/package. Called by test.sh; exits non-zero when anything fails. Prints how
 # long each step took.
+# On a release for which qt-mingw.sh knows no Qt, the leg is skipped with one line saying why.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -17,6 +18,10 @@ step_done() {
     step_started=$SECONDS
 }
 
+if ! reason="$("$root/scripts/qt-mingw.sh" --check)"; then
+    echo "test-windows.sh: the Windows leg is skipped: $reason"
+    exit 0
+fi
 "$root/scripts/qt-mingw.sh"
 ORVANT_QT_MINGW="$("$root/scripts/qt-mingw.sh" --prefix)"
 export ORVANT_QT_MINGW

@@ -32,6 +32,18 @@ ToolRun runTool(const QString &program, const QStringList &arguments, int timeou
     return run;
 }
 
+QProcessEnvironment withLocale(QProcessEnvironment environment, const QString &variable,
+                               const QString &value) {
+    for (const QString &name : environment.keys()) {
+        if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE") ||
+            name.startsWith(QLatin1String("LC_")))
+            environment.remove(name);
+    }
+    if (!variable.isEmpty())
+        environment.insert(variable, value);
+    return environment;
+}
+
 QString findTool(const QString &name) {
     return QStandardPaths::findExecutable(name);
 }

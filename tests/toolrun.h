@@ -20,5 +20,10 @@ ToolRun runTool(const QString &program, const QStringList &arguments, int timeou
                 const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
                 const QString &workingDirectory = {});
 
+// The environment with the locale of the user replaced: LANG, LANGUAGE and every LC_
+// variable removed, then variable set to value (nothing set when variable is empty).
+QProcessEnvironment withLocale(QProcessEnvironment environment, const QString &variable,
+                               const QString &value);
+
 // Path of a program on PATH, or empty.
 QString findTool(const QString &name);

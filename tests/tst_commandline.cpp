@@ -97,6 +97,8 @@ private Q_SLOTS:
     void initTestCase();
     void parse_data();
     void parse();
+    void qtOptionsPass_data();
+    void qtOptionsPass();
     void errorsQuoteValues_data();
     void errorsQuoteValues();
     void programRejectsBeforeWindow_data();
@@ -206,6 +208,49 @@ void tst_CommandLine::parse_data() {
     QTest::newRow("device without a number")
         << QStringList{u"--device"_s} << A::Fail << fallback << 1 << 0 << false
         << u"Missing value after '--device'."_s;
+}
+
+void tst_CommandLine::qtOptionsPass_data() {
+    // Every option QGuiApplication, QApplication and the X11 platform plugin take (in Qt 6.4
+    // and 6.8), with a value where Qt reads one, in the single-dash form Qt's documentation
+    // gives; the panel must not refuse what Qt itself accepts.
+    QTest::addColumn<QStringList>("arguments");
+    const char *const withValue[] = {
+        "platform",
+        "platformpluginpath",
+        "platformtheme",
+        "plugin",
+        "qwindowgeometry",
+        "qwindowicon",
+        "qwindowtitle",
+        "session",
+        "style",
+        "stylesheet",
+        "qmljsdebugger",
+        "display",
+        "geometry",
+        "title",
+        "icon",
+        "name",
+        "visual",
+    };
+    for (const char *name : withValue)
+        QTest::newRow(name) << QStringList{u'-' + QString::fromLatin1(name), u"x"_s};
+    const char *const withoutValue[] = {
+        "reverse", "widgetcount", "testability", "nograb", "dograb", "qdevel", "qdebug",
+    };
+    for (const char *name : withoutValue)
+        QTest::newRow(name) << QStringList{u'-' + QString::fromLatin1(name)};
+    QTest::newRow("style=") << QStringList{u"-style=fusion"_s};
+}
+
+void tst_CommandLine::qtOptionsPass() {
+    QFETCH(QStringList, arguments);
+    const CommandLine line =
+        parseCommandLine(QStringList{u"orvant-panel"_s} + arguments + QStringList{u"--trace"_s});
+    QVERIFY2(line.action == CommandLine::Action::Run, qPrintable(line.text));
+    // The value is Qt's, not taken for an option or an argument of the panel's.
+    QVERIFY(line.options.trace);
 }
 
 void tst_CommandLine::parse() {

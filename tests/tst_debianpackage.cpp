@@ -30,6 +30,14 @@ QStringList packageNames(const QString &depends) {
     return names;
 }
 
+// Whether a Depends field names the package, under its name of any release: with Debian 13's
+// move to a 64-bit time_t, libraries whose interface changed with it got a new package name,
+// the old one with "t64" after it (libqt6core6 became libqt6core6t64; libqt6gui6 kept its name).
+bool dependsOn(const QString &depends, const QString &package) {
+    const QStringList names = packageNames(depends);
+    return names.contains(package) || names.contains(package + u"t64"_s);
+}
+
 // The text of a file, or empty.
 QString readText(const QString &path) {
     QFile file(path);
@@ -171,7 +179,7 @@ void tst_DebianPackage::dependencies() {
             QSKIP(qPrintable(u"the program does not link "_s + libraryInBinary));
     }
     const QString depends = field(u"Depends"_s);
-    QVERIFY2(packageNames(depends).contains(package), qPrintable(depends));
+    QVERIFY2(dependsOn(depends, package), qPrintable(depends));
 }
 
 void tst_DebianPackage::contents_data() {

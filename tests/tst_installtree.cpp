@@ -8,6 +8,7 @@
 #include "toolrun.h"
 
 #include "app/application.h"
+#include "driver/ftdiproducts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,9 +30,17 @@ struct Metainfo {
     QString id;
     QString launchable;
     QString binary;
+    QStringList modaliases;
+    QString homepage;
+    QString developer;
     QStringList screenshots;
     QStringList releases;
 };
+
+// A USB id as the kernel's modalias spells it: four uppercase hex digits.
+QString upperHex4(std::uint16_t id) {
+    return QString::number(id, 16).rightJustified(4, u'0').toUpper();
+}
 
 Metainfo readMetainfo(const QString &path) {
     Metainfo info;
@@ -49,7 +58,21 @@ Metainfo readMetainfo(const QString &path) {
             info.launchable = xml.readElementText();
         else if (name == u"binary")
             info.binary = xml.readElementText();
-        else if (name == u"image")
+        else if (name == u"modalias")
+            info.modaliases.append(xml.readElementText());
+        else if (name == u"url" && xml.attributes().value(u"type"_s) == u"homepage")
+            info.homepage = xml.readElementText();
+        // <developer><name> since AppStream 1.0, <developer_name> before.
+        else if (name == u"developer_name")
+            info.developer = xml.readElementText();
+        else if (name == u"developer") {
+            while (xml.readNextStartElement()) {
+                if (xml.name() == u"name")
+                    info.developer = xml.readElementText();
+                else
+                    xml.skipCurrentElement();
+            }
+        } else if (name == u"image")
             info.screenshots.append(xml.readElementText());
         else if (name == u"release")
             info.releases.append(xml.attributes().value(u"version"_s).toString());
@@ -79,6 +102,8 @@ private Q_SLOTS:
     void metainfoValidates();
     void metainfoValidatorCatchesMissingDesktopEntry();
     void metainfoMatchesProgram();
+    void metainfoNamesProjectAndDeveloper();
+    void metainfoProvidesEveryProduct();
 
 private:
     QString installed(const QString &relative) const { return m_prefix.filePath(relative); }
@@ -243,6 +268,35 @@ void tst_InstallTree::metainfoMatchesProgram() {
         QVERIFY2(QFileInfo::exists(docs + url.section(u'/', -1)), qPrintable(url));
     }
     QVERIFY(info.screenshots.constFirst().endsWith(u"/panel.png"_s));
+}
+
+void tst_InstallTree::metainfoNamesProjectAndDeveloper() {
+    // Software centres link the home page and name who makes the program; the screenshots are
+    // published below the same address.
+    const Metainfo info = readMetainfo(metainfoPath());
+    QVERIFY2(info.homepage.startsWith(u"https://"_s), qPrintable(info.homepage));
+    QVERIFY(!info.screenshots.isEmpty());
+    QVERIFY2(info.screenshots.constFirst().startsWith(info.homepage + u'/'),
+             qPrintable(info.screenshots.constFirst()));
+    QCOMPARE(info.developer, u"Morlanik"_s);
+}
+
+void tst_InstallTree::metainfoProvidesEveryProduct() {
+    // A software centre offers the panel for a plugged-in module by these entries: exactly the
+    // products of the table the backend counts and the udev rule opens, one entry each,
+    // written as the kernel's modalias has them (uppercase hex).
+    QStringList expected;
+    for (const FtdiProduct &product : ftdiProducts())
+        expected.append(u"usb:v"_s + upperHex4(FtdiVendorId) + u'p' + upperHex4(product.productId) +
+                        u"d*"_s);
+    QVERIFY(!expected.isEmpty());
+    const QStringList provided = readMetainfo(metainfoPath()).modaliases;
+    for (const QString &modalias : expected)
+        QVERIFY2(provided.count(modalias) == 1,
+                 qPrintable(modalias + u" in "_s + provided.join(u' ')));
+    for (const QString &modalias : provided)
+        QVERIFY2(expected.contains(modalias),
+                 qPrintable(modalias + u" is no product of the table"_s));
 }
 
 QTEST_MAIN(tst_InstallTree)

@@ -3,6 +3,7 @@
 // its environment holds, and SIGTERM, SIGINT and SIGHUP end it as closing its window does.
 
 #include "processwatch.h"
+#include "toolrun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void signalEndsTheProgram_data();
     void signalEndsTheProgram();
     void ignoredSignalStaysIgnored();
+    void quietInTheUsersLocale_data();
+    void quietInTheUsersLocale();
     void binaryNamesNoVariableOfItsOwn();
 };
 
@@ -146,6 +149,35 @@ void tst_Lifecycle::ignoredSignalStaysIgnored() {
     QVERIFY(program->waitForFinished(20000));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
+}
+
+void tst_Lifecycle::quietInTheUsersLocale_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    // A bare environment (a service, a fresh container) is in the C locale.
+    QTest::newRow("none set") << QString() << QString();
+    QTest::newRow("LC_ALL=C") << u"LC_ALL"_s << u"C"_s;
+    QTest::newRow("LANG=POSIX") << u"LANG"_s << u"POSIX"_s;
+    QTest::newRow("LC_CTYPE=C") << u"LC_CTYPE"_s << u"C"_s;
+    QTest::newRow("LANG=C.UTF-8") << u"LANG"_s << u"C.UTF-8"_s;
+}
+
+void tst_Lifecycle::quietInTheUsersLocale() {
+    // Started and ended, the program says nothing of the locale on stderr; in the C locale
+    // Qt would warn in four lines that it switches to UTF-8. (The offscreen platform's own
+    // notes, "This plugin does not support raise()", are Qt's and stay.)
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    const auto program =
+        startProgram({u"--driver"_s, u"simulated"_s}, withLocale(offscreen(), variable, value));
+    QVERIFY(program->waitForStarted());
+    // Not through report(), which would take the output this test reads.
+    QVERIFY(ProcessWatch::waitUntilIdle(program->processId()));
+    ::kill(pid_t(program->processId()), SIGTERM);
+    QVERIFY(program->waitForFinished(20000));
+    QCOMPARE(program->exitCode(), 0);
+    const QString err = QString::fromUtf8(program->readAllStandardError());
+    QVERIFY2(!err.contains(u"locale"_s, Qt::CaseInsensitive), qPrintable(err));
 }
 
 void tst_Lifecycle::binaryNamesNoVariableOfItsOwn() {

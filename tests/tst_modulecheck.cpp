@@ -83,10 +83,14 @@ private Q_SLOTS:
     void badCommandLine_data();
     void badCommandLine();
     void help();
+    void cLocale_data();
+    void cLocale();
     void noPermission();
 
 private:
-    ToolRun check(const QStringList &arguments = {}, const QStringList &prefix = {});
+    ToolRun
+    check(const QStringList &arguments = {}, const QStringList &prefix = {},
+          const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     // The module as the check must leave it: power-on mode, outputs at 0, the interface the
     // serial driver's again.
     void verifyLeftAsPlugged();
@@ -106,12 +110,14 @@ void tst_ModuleCheck::cleanup() {
     m_device.reset();
 }
 
-ToolRun tst_ModuleCheck::check(const QStringList &arguments, const QStringList &prefix) {
+ToolRun tst_ModuleCheck::check(const QStringList &arguments, const QStringList &prefix,
+                               const QProcessEnvironment &environment) {
     // The program finds the emulation through the testbed's variables, which it inherits.
     const QString program = QString::fromUtf8(ORVANT_MODULE_CHECK);
     if (prefix.isEmpty())
-        return runTool(program, arguments, 60000);
-    return runTool(prefix.first(), prefix.mid(1) + QStringList{program} + arguments, 60000);
+        return runTool(program, arguments, 60000, environment);
+    return runTool(prefix.first(), prefix.mid(1) + QStringList{program} + arguments, 60000,
+                   environment);
 }
 
 void tst_ModuleCheck::verifyLeftAsPlugged() {
@@ -404,6 +410,29 @@ void tst_ModuleCheck::help() {
                               "cannot be opened,\n3 a bad command line, 4 interrupted"_s),
              qPrintable(run.out));
     QCOMPARE(m_device->transfers().size(), 0);
+}
+
+void tst_ModuleCheck::cLocale_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    // A technician's bare shell, a service or a fresh container is in the C locale.
+    QTest::newRow("none set") << QString() << QString();
+    QTest::newRow("LC_ALL=C") << u"LC_ALL"_s << u"C"_s;
+    QTest::newRow("LANG=POSIX") << u"LANG"_s << u"POSIX"_s;
+}
+
+void tst_ModuleCheck::cLocale() {
+    // The same table and verdict as in a UTF-8 locale, and nothing on stderr: no warning of
+    // Qt's about the character set.
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    const ToolRun run =
+        check({}, {}, withLocale(QProcessEnvironment::systemEnvironment(), variable, value));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
+    QCOMPARE(run.err, QString());
+    QVERIFY(run.out.contains(rowOf(u"serial driver before"_s, u"ftdi_sio"_s)));
+    QVERIFY(run.out.endsWith(u"Result: PASS, every row holds.\n"_s));
+    verifyLeftAsPlugged();
 }
 
 void tst_ModuleCheck::busyModule() {

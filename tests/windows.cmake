@@ -19,8 +19,10 @@ if(CMAKE_CROSSCOMPILING)
     set(zip_environment "WINEPREFIX=${ORVANT_WINEPREFIX}" "WINEDEBUG=-all"
                         "WINEQT_FORCE_STDERR_LOGGING=1")
 endif()
+# The style plugin the zip must hold is the one of this Qt version (cmake/qtwindowsplugins.cmake).
 add_test(NAME windows_zip COMMAND ${CMAKE_COMMAND}
     -DCPACK_COMMAND=${CMAKE_CPACK_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+    -DSTYLE_PLUGIN=$<TARGET_FILE_NAME:Qt6::${ORVANT_QT_STYLE_PLUGIN}>
     -DOBJDUMP=${ORVANT_MINGW_OBJDUMP} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/windows_zip
     ${zip_wine} -P ${CMAKE_CURRENT_SOURCE_DIR}/windowszip.cmake)
 set_tests_properties(windows_zip PROPERTIES REQUIRED_FILES "$<TARGET_FILE:orvant-panel>"

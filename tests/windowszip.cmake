@@ -7,12 +7,13 @@
 # own files, and checks that Qt finds its platform plugin there and that the program keeps
 # running (without a display it gets no window, but it must not give up).
 #
-#   cmake -DCPACK_COMMAND=... -DBUILD_DIR=... -DOBJDUMP=... -DWORK_DIR=... [-DWINE=...]
+#   cmake -DCPACK_COMMAND=... -DBUILD_DIR=... -DOBJDUMP=... -DWORK_DIR=... -DSTYLE_PLUGIN=...
+#         [-DWINE=...]
 #         -P windowszip.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable CPACK_COMMAND BUILD_DIR OBJDUMP WORK_DIR)
+foreach(variable CPACK_COMMAND BUILD_DIR OBJDUMP WORK_DIR STYLE_PLUGIN)
     if(NOT ${variable})
         message(FATAL_ERROR "${variable} is not set")
     endif()
@@ -45,7 +46,7 @@ if(NOT top_count EQUAL 1 OR NOT IS_DIRECTORY ${top})
 endif()
 
 set(problems)
-foreach(required orvant-panel.exe README.txt platforms/qwindows.dll styles/qwindowsvistastyle.dll)
+foreach(required orvant-panel.exe README.txt platforms/qwindows.dll styles/${STYLE_PLUGIN})
     if(NOT EXISTS ${top}/${required})
         list(APPEND problems "${required} is missing")
     endif()

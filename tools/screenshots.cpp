@@ -8,6 +8,7 @@
 #include "app/backends.h"
 #include "app/commandline.h"
 #include "app/panelstartup.h"
+#include "app/utf8locale.h"
 #include "app/virtualmoduleview.h"
 #include "main/tfrm_main.h"
 
@@ -86,6 +87,7 @@ int main(int argc, char **argv) {
 
     // The folder is this program's one argument, not Qt's.
     int qtArgc = 1;
+    useUtf8InCLocale();
     QApplication app(qtArgc, argv);
     setUpApplication();
     PanelOptions options;

@@ -3,6 +3,7 @@
 // prints a table of what holds and what fails. Not installed; scripts/module-check.sh builds
 // and runs it.
 
+#include "app/utf8locale.h"
 #include "driver/diagnosticline.h"
 #include "driver/shownvalue.h"
 #include "interruption.h"
@@ -94,6 +95,7 @@ Options parse(QCommandLineParser &parser, const QStringList &arguments) {
 } // namespace
 
 int main(int argc, char **argv) {
+    useUtf8InCLocale();
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
