@@ -2,7 +2,7 @@
 #include "panelstartup.h"
 
 #include "main/tfrm_main.h"
-#include "virtualmoduleview.h"
+#include "moduleview/virtualmoduleview.h"
 
 PanelStartup::PanelStartup(const PanelOptions &options)
     : m_selection(makeDriver(options, &m_error)) {

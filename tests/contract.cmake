@@ -9,7 +9,7 @@ target_link_libraries(orvant_drivercontract PUBLIC orvant_testsupport)
 orvant_add_test(tst_contract_simulated contract/simulatedbackend.cpp)
 target_link_libraries(tst_contract_simulated PRIVATE orvant_drivercontract)
 
-orvant_add_test(tst_contract_d2xx contract/d2xxbackend.cpp fakeftd2xx/fakelibraries.h)
+orvant_add_test(tst_contract_d2xx contract/d2xxbackend.cpp fakes/fakelibraries.h)
 target_link_libraries(tst_contract_d2xx PRIVATE orvant_drivercontract)
 target_include_directories(tst_contract_d2xx PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(tst_contract_d2xx PRIVATE

@@ -3,13 +3,13 @@
 
 # Two fakes of the vendor library: a complete one and one that lacks FT_Write.
 foreach(fake fake_ftd2xx fake_ftd2xx_without_write)
-    add_library(${fake} SHARED fakeftd2xx/fakeftd2xx.h fakeftd2xx/fakeftd2xx.cpp)
+    add_library(${fake} SHARED fakes/fakeftd2xx.h fakes/fakeftd2xx.cpp)
     target_include_directories(${fake} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${fake} PRIVATE orvant_flags)
 endforeach()
 target_compile_definitions(fake_ftd2xx_without_write PRIVATE FAKE_D2XX_WITHOUT_WRITE)
 
-orvant_add_test(tst_d2xxdriver tst_d2xxdriver.cpp fakeftd2xx/fakelibraries.h)
+orvant_add_test(tst_d2xxdriver tst_d2xxdriver.cpp fakes/fakelibraries.h)
 target_compile_definitions(tst_d2xxdriver PRIVATE
     FAKE_D2XX_LIBRARY="$<TARGET_FILE:fake_ftd2xx>"
     FAKE_D2XX_LIBRARY_WITHOUT_WRITE="$<TARGET_FILE:fake_ftd2xx_without_write>")
@@ -17,7 +17,7 @@ add_dependencies(tst_d2xxdriver fake_ftd2xx fake_ftd2xx_without_write)
 
 # libftdi1 and libusb against an FT232R emulated with umockdev. The test runs under
 # umockdev-wrapper, which preloads the library that redirects /sys and /dev to the testbed.
-include(emulatedusb.cmake)
+include(fakes/emulatedusb.cmake)
 find_program(UMOCKDEV_WRAPPER umockdev-wrapper)
 if(TARGET PkgConfig::LIBFTDI1 AND TARGET orvant_emulatedft232r AND UMOCKDEV_WRAPPER)
     # As orvant_add_test(), but started through the wrapper.

@@ -4,8 +4,9 @@
 if(NOT UNIX)
     return()
 endif()
-add_library(orvant_processwatch STATIC processwatch.h processwatch.cpp)
+add_library(orvant_processwatch STATIC support/processwatch.h support/processwatch.cpp)
 target_link_libraries(orvant_processwatch PUBLIC Qt6::Test)
+target_include_directories(orvant_processwatch PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
 orvant_add_test(tst_lifecycle tst_lifecycle.cpp
     ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
 target_link_libraries(tst_lifecycle PRIVATE orvant_processwatch)
@@ -13,7 +14,7 @@ target_link_libraries(tst_lifecycle PRIVATE orvant_processwatch)
 # The program, on its own start-up, with a module opened as a user opens it, ended by a
 # signal: the emulated FT232R must get its interface back. Runs under umockdev-wrapper.
 if(TARGET PkgConfig::LIBFTDI1 AND TARGET orvant_emulatedft232r AND UMOCKDEV_WRAPPER)
-    add_executable(panel_opener panelopener.cpp)
+    add_executable(panel_opener support/panelopener.cpp)
     target_link_libraries(panel_opener PRIVATE orvant_core Qt6::Test)
 
     add_executable(tst_signalrelease tst_signalrelease.cpp)

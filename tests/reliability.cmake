@@ -55,7 +55,7 @@ orvant_measure_memory(${tst_panelfaults_TESTS})
 # The vendor-library backend driven by the panel, on the fakes of the library that
 # hardware.cmake builds for the backend's own tests.
 if(TARGET fake_ftd2xx AND TARGET fake_ftd2xx_without_write)
-    orvant_add_test(tst_d2xxfaults tst_d2xxfaults.cpp fakeftd2xx/fakelibraries.h
+    orvant_add_test(tst_d2xxfaults tst_d2xxfaults.cpp fakes/fakelibraries.h
         SLOW openCloseCycles)
     target_link_libraries(tst_d2xxfaults PRIVATE orvant_reliability)
     target_compile_definitions(tst_d2xxfaults PRIVATE

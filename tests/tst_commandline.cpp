@@ -8,8 +8,8 @@
 #include "app/commandline.h"
 #include "app/driverfactory.h"
 #include "app/panelstartup.h"
-#include "app/virtualmodulepanel.h"
-#include "app/virtualmoduleview.h"
+#include "moduleview/virtualmodulepanel.h"
+#include "moduleview/virtualmoduleview.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -5,9 +5,9 @@
 #include "panelsteps.h"
 #include "testsupport.h"
 
-#include "app/linelamp.h"
-#include "app/virtualmodulepanel.h"
-#include "app/virtualmoduleview.h"
+#include "moduleview/linelamp.h"
+#include "moduleview/virtualmodulepanel.h"
+#include "moduleview/virtualmoduleview.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "app/backends.h"
 #include "app/commandline.h"
 #include "app/panelstartup.h"
-#include "app/virtualmoduleview.h"
+#include "moduleview/virtualmoduleview.h"
 #include "main/tfrm_main.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "app/application.h"
 #include "driver/libftdidriver.h"
 #include "main/tfrm_main.h"
-#include "tests/emulatedft232r.h"
+#include "emulatedft232r.h"
 
 #include <QApplication>
 

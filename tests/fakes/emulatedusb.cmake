@@ -13,5 +13,6 @@ if(NOT TARGET orvant_emulatedft232r AND NOT WIN32)
             ${CMAKE_CURRENT_LIST_DIR}/emulatedft232r.cpp)
         target_link_libraries(orvant_emulatedft232r PUBLIC Qt6::Core PkgConfig::UMOCKDEV
                                                            orvant_flags)
+        target_include_directories(orvant_emulatedft232r PUBLIC ${CMAKE_CURRENT_LIST_DIR})
     endif()
 endif()
