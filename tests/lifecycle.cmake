@@ -12,19 +12,14 @@ orvant_add_test(tst_lifecycle tst_lifecycle.cpp
 target_link_libraries(tst_lifecycle PRIVATE orvant_processwatch)
 
 # The program, on its own start-up, with a module opened as a user opens it, ended by a
-# signal: the emulated FT232R must get its interface back. Runs under umockdev-wrapper.
-if(TARGET PkgConfig::LIBFTDI1 AND TARGET orvant_emulatedft232r AND UMOCKDEV_WRAPPER)
+# signal: the emulated FT232R must get its interface back. The opener is the program with
+# one click of "öffnen" added.
+orvant_add_test(tst_signalrelease tst_signalrelease.cpp EMULATED_USB TIMEOUT 120)
+if(TARGET tst_signalrelease)
     add_executable(panel_opener support/panelopener.cpp)
     target_link_libraries(panel_opener PRIVATE orvant_core Qt6::Test)
-
-    add_executable(tst_signalrelease tst_signalrelease.cpp)
-    target_link_libraries(tst_signalrelease PRIVATE orvant_emulatedft232r orvant_processwatch)
+    target_link_libraries(tst_signalrelease PRIVATE orvant_processwatch)
     target_compile_definitions(tst_signalrelease PRIVATE
         ORVANT_PANEL_OPENER="$<TARGET_FILE:panel_opener>")
     add_dependencies(tst_signalrelease panel_opener)
-    add_test(NAME tst_signalrelease
-        COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:tst_signalrelease>)
-    set_tests_properties(tst_signalrelease PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=verify_asan_link_order=0"
-        TIMEOUT 120)
 endif()

@@ -7,7 +7,7 @@
 #include "testsupport.h"
 
 #include "driver/d2xxdriver.h"
-#include "fakes/fakelibraries.h"
+#include "fakelibraries.h"
 
 #include <QLibrary>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 // is the fake one of the backend's own tests.
 
 #include "driver/d2xxdriver.h"
-#include "fakes/fakelibraries.h"
+#include "fakelibraries.h"
 #include "reliability/paneloperations.h"
 #include "reliability/processresources.h"
 #include "testmain.h"

@@ -6,7 +6,7 @@
 #include "drivercontract.h"
 
 #include "driver/d2xxdriver.h"
-#include "fakes/fakelibraries.h"
+#include "fakelibraries.h"
 
 #include <QTest>
 

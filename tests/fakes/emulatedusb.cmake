@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The FT232R emulated with umockdev, as a library for the tests and the USB benchmark.
-# Defines orvant_emulatedft232r when umockdev is there.
+# Defines orvant_emulatedft232r when umockdev is there, and sets ORVANT_EMULATED_USB when the
+# tests can run on it: with the libftdi backend, and umockdev-wrapper to start them, which
+# preloads the library that redirects /sys and /dev to the testbed.
 # umockdev emulates Linux's /sys and /dev: nothing to build for Windows.
 if(NOT TARGET orvant_emulatedft232r AND NOT WIN32)
     find_package(PkgConfig)
@@ -15,4 +17,10 @@ if(NOT TARGET orvant_emulatedft232r AND NOT WIN32)
                                                            orvant_flags)
         target_include_directories(orvant_emulatedft232r PUBLIC ${CMAKE_CURRENT_LIST_DIR})
     endif()
+    find_program(UMOCKDEV_WRAPPER umockdev-wrapper)
+endif()
+if(TARGET orvant_emulatedft232r AND TARGET PkgConfig::LIBFTDI1 AND UMOCKDEV_WRAPPER)
+    set(ORVANT_EMULATED_USB TRUE)
+else()
+    set(ORVANT_EMULATED_USB FALSE)
 endif()
