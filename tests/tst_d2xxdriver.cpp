@@ -18,14 +18,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-FT_HANDLE bogusHandle() {
-    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
-}
-
-} // namespace
-
 class tst_D2xxDriver : public QObject {
     Q_OBJECT
 

@@ -22,15 +22,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::uint8_t SioReset = 0x00;
-
 const QRegularExpression HeldLine(u"^orvant-panel: the FTDI module on USB bus 001, device 002 "
                                   "is in use: another program holds it or its serial port; "
                                   "close that program and press \"öffnen\" again\\.$"_s);
-
-FT_HANDLE bogusHandle() {
-    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
-}
 
 // Another program that holds the module through libusb as such programs do: the kernel's
 // driver is detached as the interface is claimed, and attached again as it is released.
@@ -178,7 +172,7 @@ void tst_LibftdiBusy::failedOpenGivesBackOnlyWhatItTook() {
         QVERIFY(LibusbProgram::detachSerialDriver());
     const QStringList requestsBefore = m_device->driverRequests();
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    m_device->stallNextRequest(SioReset);
+    m_device->stallNextRequest(Ft232r::Reset);
     LibftdiDriver driver;
     FT_HANDLE handle = bogusHandle();
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_IO_ERROR));

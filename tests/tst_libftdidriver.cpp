@@ -29,31 +29,6 @@ using Transfer = EmulatedFt232r::Transfer;
 
 namespace {
 
-constexpr std::uint8_t VendorOut = 0x40;
-constexpr std::uint8_t SioReset = 0x00;
-constexpr std::uint8_t SioSetBaudRate = 0x03;
-constexpr std::uint8_t SioSetBitMode = 0x0B;
-
-Transfer control(std::uint8_t request, std::uint16_t value, std::uint16_t index) {
-    Transfer transfer;
-    transfer.requestType = VendorOut;
-    transfer.request = request;
-    transfer.value = value;
-    transfer.index = index;
-    return transfer;
-}
-
-QStringList lines(const QList<Transfer> &transfers) {
-    QStringList result;
-    for (const Transfer &transfer : transfers)
-        result.append(transfer.toString());
-    return result;
-}
-
-FT_HANDLE bogusHandle() {
-    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
-}
-
 // Without CAP_DAC_OVERRIDE even root is held to a node's file mode. Capabilities belong to
 // the thread, and the driver calls are made on this one.
 class WithoutAccessOverride {
@@ -139,8 +114,9 @@ void tst_LibftdiDriver::openTakesTheChannelFromTheKernel() {
     QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_s});
     QCOMPARE(m_device->driverRequests(), QStringList{u"disconnect-claim 0"_s});
     // libftdi resets the chip and sets its power-on rate of 9600 baud.
-    QCOMPARE(lines(m_device->transfers()),
-             lines({control(SioReset, 0x0000, 1), control(SioSetBaudRate, 0x4138, 0)}));
+    QCOMPARE(transferLines(m_device->transfers()),
+             transferLines(
+                 {control(Ft232r::Reset, 0x0000, 1), control(Ft232r::SetBaudRate, 0x4138, 0)}));
 
     QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
     QVERIFY(!m_device->isClaimed());
@@ -214,9 +190,9 @@ void tst_LibftdiDriver::baudDivisor() {
     }
     QList<Transfer> rates;
     for (const Transfer &transfer : m_device->controlTransfers())
-        if (transfer.request == SioSetBaudRate)
+        if (transfer.request == Ft232r::SetBaudRate)
             rates.append(transfer);
-    QCOMPARE(lines(rates), lines({control(SioSetBaudRate, value, 0)}));
+    QCOMPARE(transferLines(rates), transferLines({control(Ft232r::SetBaudRate, value, 0)}));
 }
 
 void tst_LibftdiDriver::refusedRate_data() {
@@ -233,7 +209,7 @@ void tst_LibftdiDriver::refusedRate() {
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_INVALID_BAUD_RATE));
-    QCOMPARE(lines(m_device->transfers()), QStringList());
+    QCOMPARE(transferLines(m_device->transfers()), QStringList());
     // The module still takes a good rate.
     QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_OK));
 }
@@ -266,8 +242,8 @@ void tst_LibftdiDriver::bitMode() {
     QVERIFY(handle);
     QCOMPARE(driver.FT_SetBitMode(handle, mask, mode), status);
     const QList<Transfer> expected =
-        value < 0 ? QList<Transfer>{} : QList<Transfer>{control(SioSetBitMode, value, 1)};
-    QCOMPARE(lines(m_device->transfers()), lines(expected));
+        value < 0 ? QList<Transfer>{} : QList<Transfer>{control(Ft232r::SetBitMode, value, 1)};
+    QCOMPARE(transferLines(m_device->transfers()), transferLines(expected));
 }
 
 void tst_LibftdiDriver::writeIsOneBulkTransfer_data() {
@@ -294,7 +270,7 @@ void tst_LibftdiDriver::writeIsOneBulkTransfer() {
     expected.type = Transfer::Type::BulkOut;
     expected.endpoint = 0x02;
     expected.data = bytes;
-    QCOMPARE(lines(m_device->transfers()), lines({expected}));
+    QCOMPARE(transferLines(m_device->transfers()), transferLines({expected}));
 }
 
 void tst_LibftdiDriver::stalledRequest_data() {
@@ -319,9 +295,9 @@ void tst_LibftdiDriver::stalledRequest() {
         return driver.FT_Write(handle, &byte, 1, &written);
     };
     if (call == u"baud rate"_s)
-        m_device->stallNextRequest(SioSetBaudRate);
+        m_device->stallNextRequest(Ft232r::SetBaudRate);
     else if (call == u"bit mode"_s)
-        m_device->stallNextRequest(SioSetBitMode);
+        m_device->stallNextRequest(Ft232r::SetBitMode);
     else
         m_device->stallNextBulkOut();
 
@@ -377,8 +353,9 @@ void tst_LibftdiDriver::windowOnTheModule() {
     allHigh.type = Transfer::Type::BulkOut;
     allHigh.endpoint = 0x02;
     allHigh.data = QByteArray("\xff", 1);
-    QCOMPARE(lines(m_device->transfers()), lines({control(SioSetBitMode, 0x0181, 1),
-                                                  control(SioSetBaudRate, 0x4138, 0), allHigh}));
+    QCOMPARE(transferLines(m_device->transfers()),
+             transferLines({control(Ft232r::SetBitMode, 0x0181, 1),
+                            control(Ft232r::SetBaudRate, 0x4138, 0), allHigh}));
 
     click(form.BUT_discon);
     QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);

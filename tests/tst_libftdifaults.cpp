@@ -19,9 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::uint8_t SioSetBaudRate = 0x03;
-constexpr std::uint8_t SioSetBitMode = 0x0B;
-
 // A shown window on the backend.
 struct LibftdiPanel {
     LibftdiPanel() { showWindow(form); }
@@ -109,10 +106,10 @@ void tst_LibftdiFaults::failingCall() {
         prepareLines(f);
         switch (failure) {
         case Failure::StallRate:
-            m_device->stallNextRequest(SioSetBaudRate);
+            m_device->stallNextRequest(Ft232r::SetBaudRate);
             break;
         case Failure::StallMode:
-            m_device->stallNextRequest(SioSetBitMode);
+            m_device->stallNextRequest(Ft232r::SetBitMode);
             break;
         case Failure::StallWrite:
             m_device->stallNextBulkOut();

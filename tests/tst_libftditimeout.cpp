@@ -25,10 +25,6 @@ using Transfer = EmulatedFt232r::Transfer;
 
 namespace {
 
-constexpr std::uint8_t SioReset = 0x00;
-constexpr std::uint8_t SioSetBaudRate = 0x03;
-constexpr std::uint8_t SioSetBitMode = 0x0B;
-
 // What a user may wait for a module that does not answer.
 constexpr qint64 LongestWaitMs = 1500;
 
@@ -86,8 +82,8 @@ void tst_LibftdiTimeout::deadModuleFailsTheCall_data() {
     QTest::addColumn<QString>("call");
     // The control request left unanswered, or -1 for the bulk write.
     QTest::addColumn<int>("request");
-    QTest::newRow("baud rate (control request)") << u"baud rate"_s << int(SioSetBaudRate);
-    QTest::newRow("bit mode (control request)") << u"bit mode"_s << int(SioSetBitMode);
+    QTest::newRow("baud rate (control request)") << u"baud rate"_s << int(Ft232r::SetBaudRate);
+    QTest::newRow("bit mode (control request)") << u"bit mode"_s << int(Ft232r::SetBitMode);
     QTest::newRow("write (bulk transfer)") << u"write"_s << -1;
 }
 
@@ -137,7 +133,7 @@ void tst_LibftdiTimeout::deadModuleFailsTheCall() {
 
 void tst_LibftdiTimeout::deadModuleFailsTheOpen() {
     // The chip takes the claim and never answers its reset.
-    m_device->ignoreNextRequest(SioReset);
+    m_device->ignoreNextRequest(Ft232r::Reset);
     LibftdiDriver driver;
     FT_HANDLE handle = nullptr;
     FT_STATUS status = FT_OK;
@@ -174,7 +170,7 @@ void tst_LibftdiTimeout::windowShowsTheFailure() {
     const auto operate = [&] { perform(form, operation); };
     const auto shown = [&] { return baud ? form.PAN_Baud->caption() : form.BUT_BitMode->text(); };
 
-    m_device->ignoreNextRequest(baud ? SioSetBaudRate : SioSetBitMode);
+    m_device->ignoreNextRequest(baud ? Ft232r::SetBaudRate : Ft232r::SetBitMode);
     const qint64 elapsed = timed(operate);
     qInfo("%s in the window on a module that does not answer: %lld ms",
           qPrintable(operationName(operation)), elapsed);

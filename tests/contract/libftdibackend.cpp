@@ -13,8 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::uint8_t SioReset = 0x00;
-
 class LibftdiBackend final : public ContractBackend {
 public:
     QString name() const override { return u"libftdi"_s; }
@@ -34,14 +32,11 @@ public:
 
     // The USB transfers, and the requests about the kernel's serial driver.
     QStringList reached() const override {
-        QStringList lines;
-        for (const EmulatedFt232r::Transfer &transfer : m_device->transfers())
-            lines.append(transfer.toString());
-        return lines + m_device->driverRequests();
+        return transferLines(m_device->transfers()) + m_device->driverRequests();
     }
 
     FT_STATUS failNextOpen() override {
-        m_device->stallNextRequest(SioReset);
+        m_device->stallNextRequest(Ft232r::Reset);
         return FT_IO_ERROR;
     }
 

@@ -15,10 +15,6 @@ Q_DECLARE_METATYPE(OpenFailure)
 
 namespace {
 
-FT_HANDLE bogusHandle() {
-    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
-}
-
 // What some libraries write to the handle when their open fails.
 FT_HANDLE scribbledHandle() {
     return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0xdead));

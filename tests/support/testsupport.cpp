@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdint>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,10 @@ QStringList PanelFixture::callLines() const {
     for (const DriverCall &call : driver.calls())
         lines.append(formatDriverCall(call));
     return lines;
+}
+
+FT_HANDLE bogusHandle() {
+    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
 }
 
 void showWindow(QWidget &window) {

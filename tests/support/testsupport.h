@@ -30,6 +30,10 @@ struct PanelFixture {
     QStringList callLines() const;
 };
 
+// A handle that no driver gave out, for the calls that must refuse it (and the opens that
+// must leave it as it was).
+FT_HANDLE bogusHandle();
+
 // Shows a window and waits until it is on screen, as the user sees it before clicking.
 void showWindow(QWidget &window);
 
