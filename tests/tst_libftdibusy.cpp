@@ -22,6 +22,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What holds the module when the panel asks for it.
+enum class Holder { AnotherPanel, LibusbProgram, SerialDriver };
+
 const QRegularExpression HeldLine(u"^orvant-panel: the FTDI module on USB bus 001, device 002 "
                                   "is in use: another program holds it or its serial port; "
                                   "close that program and press \"öffnen\" again\\.$"_s);
@@ -71,6 +74,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(Holder)
+
 class tst_LibftdiBusy : public QObject {
     Q_OBJECT
 
@@ -102,25 +107,30 @@ void tst_LibftdiBusy::cleanup() {
 }
 
 void tst_LibftdiBusy::heldModule_data() {
-    QTest::addColumn<QString>("holder");
+    QTest::addColumn<Holder>("holder");
     QTest::addColumn<bool>("claimed");
-    QTest::newRow("another panel") << u"another panel"_s << true;
-    QTest::newRow("a libusb program") << u"a libusb program"_s << true;
-    QTest::newRow("the serial driver") << u"the serial driver"_s << false;
+    QTest::newRow("another panel") << Holder::AnotherPanel << true;
+    QTest::newRow("a libusb program") << Holder::LibusbProgram << true;
+    QTest::newRow("the serial driver") << Holder::SerialDriver << false;
 }
 
 void tst_LibftdiBusy::heldModule() {
-    QFETCH(QString, holder);
+    QFETCH(Holder, holder);
     QFETCH(bool, claimed);
     LibftdiDriver otherPanel;
     FT_HANDLE otherHandle = nullptr;
     LibusbProgram program;
-    if (holder == u"another panel"_s)
+    switch (holder) {
+    case Holder::AnotherPanel:
         QCOMPARE(otherPanel.FT_Open(0, &otherHandle), FT_STATUS(FT_OK));
-    else if (holder == u"a libusb program"_s)
+        break;
+    case Holder::LibusbProgram:
         QVERIFY(program.take());
-    else
+        break;
+    case Holder::SerialDriver:
         m_device->keepSerialDriver();
+        break;
+    }
     const QStringList requestsBefore = m_device->driverRequests();
     const QStringList eventsBefore = m_device->driverEvents();
     const QString boundBefore = m_device->boundDriver();

@@ -29,6 +29,16 @@ using Transfer = EmulatedFt232r::Transfer;
 
 namespace {
 
+// How the rate is set around the bit mode, which must not change the divisor sent.
+enum class CallOrder { RateOnly, RateThenMode, ModeThenRate, ModeOffAgain };
+
+constexpr std::pair<CallOrder, const char *> CallOrders[] = {
+    {CallOrder::RateOnly, "rate only"},
+    {CallOrder::RateThenMode, "rate then mode"},
+    {CallOrder::ModeThenRate, "mode then rate"},
+    {CallOrder::ModeOffAgain, "mode off again"},
+};
+
 // Without CAP_DAC_OVERRIDE even root is held to a node's file mode. Capabilities belong to
 // the thread, and the driver calls are made on this one.
 class WithoutAccessOverride {
@@ -54,6 +64,8 @@ private:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(CallOrder)
 
 class tst_LibftdiDriver : public QObject {
     Q_OBJECT
@@ -149,7 +161,7 @@ void tst_LibftdiDriver::secondOpenFails() {
 
 void tst_LibftdiDriver::baudDivisor_data() {
     QTest::addColumn<std::uint32_t>("rate");
-    QTest::addColumn<QString>("order");
+    QTest::addColumn<CallOrder>("order");
     QTest::addColumn<std::uint16_t>("value");
 
     // FT232R: 3 MHz over the divisor, eighths coded in bits 14 and 15.
@@ -159,34 +171,36 @@ void tst_LibftdiDriver::baudDivisor_data() {
     };
     for (const Rate &rate :
          {Rate{9600, 0x4138}, Rate{300, 0x2710}, Rate{19200, 0x809C}, Rate{115200, 0x001A}}) {
-        for (const QString &order :
-             {u"rate only"_s, u"rate then mode"_s, u"mode then rate"_s, u"mode off again"_s}) {
-            QTest::addRow("%u, %s", rate.rate, qPrintable(order))
-                << rate.rate << order << rate.value;
-        }
+        for (const auto &[order, name] : CallOrders)
+            QTest::addRow("%u, %s", rate.rate, name) << rate.rate << order << rate.value;
     }
 }
 
 void tst_LibftdiDriver::baudDivisor() {
     QFETCH(std::uint32_t, rate);
-    QFETCH(QString, order);
+    QFETCH(CallOrder, order);
     QFETCH(std::uint16_t, value);
     LibftdiDriver driver;
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
 
-    if (order == u"rate only"_s) {
+    switch (order) {
+    case CallOrder::RateOnly:
         QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
-    } else if (order == u"rate then mode"_s) {
+        break;
+    case CallOrder::RateThenMode:
         QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
         QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
-    } else if (order == u"mode then rate"_s) {
+        break;
+    case CallOrder::ModeThenRate:
         QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
         QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
-    } else {
+        break;
+    case CallOrder::ModeOffAgain:
         QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
         QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_RESET), FT_STATUS(FT_OK));
         QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
+        break;
     }
     QList<Transfer> rates;
     for (const Transfer &transfer : m_device->controlTransfers())
@@ -274,35 +288,28 @@ void tst_LibftdiDriver::writeIsOneBulkTransfer() {
 }
 
 void tst_LibftdiDriver::stalledRequest_data() {
-    QTest::addColumn<QString>("call");
-    QTest::newRow("baud rate") << u"baud rate"_s;
-    QTest::newRow("bit mode") << u"bit mode"_s;
-    QTest::newRow("write") << u"write"_s;
+    QTest::addColumn<ModuleCall>("call");
+    QTest::newRow("baud rate") << ModuleCall::BaudRate;
+    QTest::newRow("bit mode") << ModuleCall::BitMode;
+    QTest::newRow("write") << ModuleCall::Write;
 }
 
 void tst_LibftdiDriver::stalledRequest() {
-    QFETCH(QString, call);
+    QFETCH(ModuleCall, call);
     LibftdiDriver driver;
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
-    std::uint8_t byte = 0x0F;
     std::uint32_t written = 77;
-    const auto makeCall = [&] {
-        if (call == u"baud rate"_s)
-            return driver.FT_SetBaudRate(handle, 9600);
-        if (call == u"bit mode"_s)
-            return driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG);
-        return driver.FT_Write(handle, &byte, 1, &written);
-    };
-    if (call == u"baud rate"_s)
+    const auto makeCall = [&] { return callModule(driver, handle, call, &written); };
+    if (call == ModuleCall::BaudRate)
         m_device->stallNextRequest(Ft232r::SetBaudRate);
-    else if (call == u"bit mode"_s)
+    else if (call == ModuleCall::BitMode)
         m_device->stallNextRequest(Ft232r::SetBitMode);
     else
         m_device->stallNextBulkOut();
 
     QCOMPARE(makeCall(), FT_STATUS(FT_IO_ERROR));
-    if (call == u"write"_s)
+    if (call == ModuleCall::Write)
         QCOMPARE(written, 0u);
     // The stall was for one request only; the module goes on working.
     QCOMPARE(makeCall(), FT_STATUS(FT_OK));

@@ -11,9 +11,10 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(OpenFailure)
-
 namespace {
+
+// A handle that the driver did not give out, or no longer holds.
+enum class DeadHandle { Null, NeverOpened, Closed, OfAnotherDriver };
 
 // What some libraries write to the handle when their open fails.
 FT_HANDLE scribbledHandle() {
@@ -26,6 +27,9 @@ FT_HANDLE openModule(Driver &driver) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(OpenFailure)
+Q_DECLARE_METATYPE(DeadHandle)
 
 class tst_DriverContract : public QObject {
     Q_OBJECT
@@ -137,28 +141,34 @@ void tst_DriverContract::failedOpenLeavesHandle() {
 }
 
 void tst_DriverContract::onlyLiveHandlesReachTheModule_data() {
-    QTest::addColumn<QString>("which");
-    QTest::newRow("null") << u"null"_s;
-    QTest::newRow("never opened") << u"never opened"_s;
-    QTest::newRow("closed (calls after the close)") << u"closed"_s;
-    QTest::newRow("of another driver") << u"of another driver"_s;
+    QTest::addColumn<DeadHandle>("which");
+    QTest::newRow("null") << DeadHandle::Null;
+    QTest::newRow("never opened") << DeadHandle::NeverOpened;
+    QTest::newRow("closed (calls after the close)") << DeadHandle::Closed;
+    QTest::newRow("of another driver") << DeadHandle::OfAnotherDriver;
 }
 
 void tst_DriverContract::onlyLiveHandlesReachTheModule() {
-    QFETCH(QString, which);
+    QFETCH(DeadHandle, which);
     Driver &driver = m_backend.driver();
     const std::unique_ptr<Driver> other = m_backend.makeDriver();
     FT_HANDLE handle = nullptr;
-    if (which == u"never opened"_s) {
+    switch (which) {
+    case DeadHandle::Null:
+        break;
+    case DeadHandle::NeverOpened:
         handle = bogusHandle();
-    } else if (which == u"closed"_s) {
+        break;
+    case DeadHandle::Closed:
         handle = openModule(driver);
         QVERIFY(handle);
         QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
         QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
-    } else if (which == u"of another driver"_s) {
+        break;
+    case DeadHandle::OfAnotherDriver:
         handle = openModule(*other);
         QVERIFY(handle);
+        break;
     }
     const QStringList before = m_backend.reached();
 
