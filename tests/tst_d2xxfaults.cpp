@@ -70,8 +70,6 @@ private Q_SLOTS:
     void modulePulledOut_data();
     void modulePulledOut();
     void openCloseCycles();
-    void endWithModuleOpen_data();
-    void endWithModuleOpen();
 
 private:
     FakeD2xxState *m_state = nullptr;
@@ -205,30 +203,6 @@ void tst_D2xxFaults::openCloseCycles() {
     QCOMPARE(run.after.openFileDescriptors, run.before.openFileDescriptors);
     const QString grown = memoryGrowthBeyond(run, Tolerance);
     QVERIFY2(grown.isEmpty(), qPrintable(grown));
-}
-
-void tst_D2xxFaults::endWithModuleOpen_data() {
-    // Found by the sanitizer run: the fake library's handle of every case that ended with the
-    // module open leaked, because the backend never closed it.
-    QTest::addColumn<bool>("pulled");
-    QTest::newRow("module in") << false;
-    QTest::newRow("module pulled out") << true;
-}
-
-void tst_D2xxFaults::endWithModuleOpen() {
-    // The user quits with the module open: the library gets its handle back.
-    QFETCH(bool, pulled);
-    {
-        D2xxPanel panel(FakeLibrary);
-        perform(panel.form, PanelOperation::Open);
-        perform(panel.form, PanelOperation::Rate);
-        QCOMPARE(m_state->openHandles, 1);
-        if (pulled)
-            pullModule(*m_state);
-        m_state->callCount = 0;
-    }
-    QCOMPARE(m_state->openHandles, 0);
-    QCOMPARE(functionsCalled(*m_state), QList<FakeD2xxFunction>{FakeD2xxFunction::Close});
 }
 
 ORVANT_TEST_MAIN(tst_D2xxFaults)

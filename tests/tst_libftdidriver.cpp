@@ -2,17 +2,14 @@
 // The libftdi backend on the real libftdi1 and libusb, against an FT232R emulated with
 // umockdev: the USB requests that reach the module, the kernel's serial driver given up on
 // open and back on close, and failures (stalls, no permission). What every backend keeps
-// (handles, failed opens, lists, a module pulled out) is the driver contract's,
-// tst_contract_libftdi.
+// (handles, failed opens, lists, a module pulled out, the window on it, the close on
+// destruction) is the driver contract's, tst_contract_libftdi.
 
-#include "panelsteps.h"
 #include "testsupport.h"
 
 #include "driver/libftdidriver.h"
 #include "emulatedft232r.h"
 
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -87,8 +84,6 @@ private Q_SLOTS:
     void stalledRequest_data();
     void stalledRequest();
     void noPermission();
-    void windowOnTheModule();
-    void windowWithoutModule();
 
 private:
     // Opens the module and forgets the transfers of the open.
@@ -336,47 +331,6 @@ void tst_LibftdiDriver::noPermission() {
     std::uint32_t count = 0;
     QCOMPARE(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_STATUS(FT_OK));
     QCOMPARE(count, 1u);
-}
-
-void tst_LibftdiDriver::windowOnTheModule() {
-    LibftdiDriver driver;
-    TFRM_Main form(driver);
-    showWindow(form);
-    click(form.but_search);
-    QCOMPARE(form.ED_count->text(), u"1"_s);
-    click(form.but_open);
-    QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
-    QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_s});
-
-    // D0 and D7 outputs, the others inputs; then the rate, after the mode.
-    chooseDirections(form, u"EAAAAAAE"_s);
-    m_device->clearLog();
-    click(form.BUT_BitMode);
-    QCOMPARE(form.BUT_BitMode->text(), u"Mode gesetzt"_s);
-    chooseFromList(form.CB_Baud, u"9600"_s);
-    QCOMPARE(form.PAN_Baud->caption(), u"9600"_s);
-    click(form.BUTT_ALL1);
-    Transfer allHigh;
-    allHigh.type = Transfer::Type::BulkOut;
-    allHigh.endpoint = 0x02;
-    allHigh.data = QByteArray("\xff", 1);
-    QCOMPARE(transferLines(m_device->transfers()),
-             transferLines({control(Ft232r::SetBitMode, 0x0181, 1),
-                            control(Ft232r::SetBaudRate, 0x4138, 0), allHigh}));
-
-    click(form.BUT_discon);
-    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
-}
-
-void tst_LibftdiDriver::windowWithoutModule() {
-    m_device->unplug();
-    LibftdiDriver driver;
-    TFRM_Main form(driver);
-    showWindow(form);
-    click(form.but_search);
-    QCOMPARE(form.ED_count->text(), u"0"_s);
-    click(form.but_open);
-    QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
 }
 
 QTEST_MAIN(tst_LibftdiDriver)

@@ -20,6 +20,7 @@ public:
     QString unavailableReason() const override { return EmulatedFt232r::skipMessage(); }
 
     void setUp() override {
+        m_unplugged = false;
         ORVANT_PLUG_IN_EMULATED_FT232R(m_device);
         m_driver = std::make_unique<LibftdiDriver>();
     }
@@ -43,7 +44,10 @@ public:
     // Releasing the interface has no request the emulation could refuse.
     std::optional<FT_STATUS> arrangeFailingClose() override { return std::nullopt; }
     void clearFailures() override {}
-    void unplug() override { m_device->unplug(); }
+    void unplug() override {
+        m_device->unplug();
+        m_unplugged = true;
+    }
     bool zeroesWrittenOnFailure() const override { return true; }
 
     void checkAfterListing() override {
@@ -51,6 +55,31 @@ public:
         QCOMPARE(m_device->transfers().size(), 0);
         QCOMPARE(m_device->driverEvents(), QStringList());
         QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
+    }
+
+    void dropDriver() override { m_driver.reset(); }
+    // The kernel drops a claim when its module is pulled out; the emulation keeps it.
+    bool moduleHeldOpen() const override { return !m_unplugged && m_device->isClaimed(); }
+
+    void checkAfterWindowSession() override {
+        // The open took the serial port from the kernel; the mode, the rate and the outputs
+        // are one request each.
+        QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_s});
+        UsbTransfer allHigh;
+        allHigh.type = UsbTransfer::Type::BulkOut;
+        allHigh.endpoint = 0x02;
+        allHigh.data = QByteArray("\xff", 1);
+        QCOMPARE(transferLines(m_device->transfers()).mid(m_device->transfers().size() - 3),
+                 transferLines({control(Ft232r::SetBitMode, 0x0181, 1),
+                                control(Ft232r::SetBaudRate, 0x809C, 0), allHigh}));
+    }
+
+    void checkAfterWindowClosed() override { QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s); }
+
+    void checkAfterDriverDropped(bool pulledOut) override {
+        // The serial port is the kernel's again.
+        if (!pulledOut)
+            QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
     }
 
     void checkAfterFailedOpen(OpenFailure failure) override {
@@ -66,6 +95,7 @@ public:
 private:
     std::unique_ptr<EmulatedFt232r> m_device;
     std::unique_ptr<LibftdiDriver> m_driver;
+    bool m_unplugged = false;
 };
 
 } // namespace
