@@ -180,9 +180,6 @@ void tst_D2xxFaults::modulePulledOut() {
 void tst_D2xxFaults::openCloseCycles() {
     // Every handle the library gave out is closed again; the process holds no more
     // descriptors or memory after 10,000 cycles than after the first few hundred.
-    constexpr int Cycles = 10000;
-    constexpr int WarmUp = 200;
-    constexpr std::int64_t Tolerance = std::int64_t(1) << 20;
     D2xxPanel panel(FakeLibrary);
     TFRM_Main &f = panel.form;
     const auto cycle = [&](int index) {
@@ -198,11 +195,7 @@ void tst_D2xxFaults::openCloseCycles() {
                 .arg(m_state->callCount);
         return QString();
     };
-    const CycleRun run = runCycles(WarmUp, Cycles, cycle);
-    QVERIFY2(run.trouble.isEmpty(), qPrintable(run.trouble));
-    QCOMPARE(run.after.openFileDescriptors, run.before.openFileDescriptors);
-    const QString grown = memoryGrowthBeyond(run, Tolerance);
-    QVERIFY2(grown.isEmpty(), qPrintable(grown));
+    verifyEndurance(cycle);
 }
 
 ORVANT_TEST_MAIN(tst_D2xxFaults)
