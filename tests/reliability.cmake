@@ -20,7 +20,7 @@ if(ORVANT_SANITIZE)
     # run within minutes. ORVANT_MODEL_SEQUENCES asks for more.
     target_compile_definitions(tst_modelsequences PRIVATE ORVANT_MODEL_DEFAULT_SEQUENCES=2000)
 elseif(WIN32 AND CMAKE_CROSSCOMPILING)
-    # Under wine a step costs more, and more with each sequence: see the README.
+    # Under wine a step costs more, and more with each sequence: see docs/windows.md.
     target_compile_definitions(tst_modelsequences PRIVATE ORVANT_MODEL_DEFAULT_SEQUENCES=2000)
 endif()
 # 10,000 sequences take about two and a half minutes on one core.
