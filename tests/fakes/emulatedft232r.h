@@ -109,6 +109,8 @@ private:
     UMockdevIoctlBase *m_handler = nullptr;
     QString m_sysfsPath;
     QString m_error;
+    // The chip behind the node; it keeps its own lock.
+    Ft232rChip m_chip;
 
     mutable std::mutex m_mutex;
     QList<Transfer> m_log;
@@ -140,7 +142,6 @@ private:
     bool addInterface();
     void linkDriver();
 
-    Ft232rChip m_chip;
     bool m_serialDriverUnloaded = false;
     // The interface's directory in the testbed's sysfs, and what its driver link names now
     // (empty for none).
