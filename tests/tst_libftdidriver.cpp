@@ -275,11 +275,7 @@ void tst_LibftdiDriver::writeIsOneBulkTransfer() {
     QCOMPARE(driver.FT_Write(handle, bytes.data(), std::uint32_t(bytes.size()), &written),
              FT_STATUS(FT_OK));
     QCOMPARE(written, std::uint32_t(bytes.size()));
-    Transfer expected;
-    expected.type = Transfer::Type::BulkOut;
-    expected.endpoint = 0x02;
-    expected.data = bytes;
-    QCOMPARE(transferLines(m_device->transfers()), transferLines({expected}));
+    QCOMPARE(transferLines(m_device->transfers()), transferLines({bulkOut(bytes)}));
 }
 
 void tst_LibftdiDriver::stalledRequest_data() {

@@ -65,13 +65,11 @@ public:
         // The open took the serial port from the kernel; the mode, the rate and the outputs
         // are one request each.
         QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_s});
-        UsbTransfer allHigh;
-        allHigh.type = UsbTransfer::Type::BulkOut;
-        allHigh.endpoint = 0x02;
-        allHigh.data = QByteArray("\xff", 1);
-        QCOMPARE(transferLines(m_device->transfers()).mid(m_device->transfers().size() - 3),
+        const QStringList transfers = transferLines(m_device->transfers());
+        QCOMPARE(transfers.mid(transfers.size() - 3),
                  transferLines({control(Ft232r::SetBitMode, 0x0181, 1),
-                                control(Ft232r::SetBaudRate, 0x809C, 0), allHigh}));
+                                control(Ft232r::SetBaudRate, 0x809C, 0),
+                                bulkOut(QByteArray("\xff", 1))}));
     }
 
     void checkAfterWindowClosed() override { QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s); }

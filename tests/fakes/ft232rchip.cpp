@@ -12,6 +12,14 @@ UsbTransfer control(std::uint8_t request, std::uint16_t value, std::uint16_t ind
     return transfer;
 }
 
+UsbTransfer bulkOut(const QByteArray &data) {
+    UsbTransfer transfer;
+    transfer.type = UsbTransfer::Type::BulkOut;
+    transfer.endpoint = Ft232r::DataOut;
+    transfer.data = data;
+    return transfer;
+}
+
 void Ft232rChip::follow(const UsbTransfer &transfer, int &status, int &actualLength,
                         QByteArray &answer) {
     constexpr std::uint8_t RequestTypeMask = 0x60;

@@ -22,10 +22,14 @@ enum Request : std::uint8_t {
 inline constexpr std::uint8_t VendorOut = 0x40;
 // The bit mode of asynchronous bit-bang.
 inline constexpr std::uint8_t BitBang = 0x01;
+// The bulk OUT endpoint, which takes the bytes written.
+inline constexpr std::uint8_t DataOut = 0x02;
 } // namespace Ft232r
 
 // A vendor request to the chip as the backend sends it, for the transfers a test expects.
 UsbTransfer control(std::uint8_t request, std::uint16_t value, std::uint16_t index);
+// The bytes written, as one bulk OUT transfer to the chip.
+UsbTransfer bulkOut(const QByteArray &data);
 
 // The chip behind the emulated USB node: its bit-bang mode, output latch and the levels on
 // D0 to D7, and the faults of its lines. It follows the transfers the node answered.
