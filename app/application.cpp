@@ -2,8 +2,11 @@
 #include "application.h"
 
 #include "commandline.h"
+#include "driver/diagnosticline.h"
 #include "panelstartup.h"
 #include "terminationsignals.h"
+
+#include "driver/librarysearch.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -41,6 +44,13 @@ void setApplicationIdentity() {
 }
 
 int runPanel(int argc, char **argv, const std::function<void(PanelStartup &)> &prepared) {
+    // Before Qt or a backend loads any library by name: none may come from the folder the
+    // panel was started in.
+    restrictLibrarySearch();
+    // Whoever reads stderr (the trace, the backends' and Qt's warnings) may stop reading or go
+    // away; the panel goes on and, when it ends, gives its modules back.
+    surviveClosedPipes();
+    sendQtMessagesToDiagnosticLines();
     // The command line is checked before the application object exists, so that help,
     // version and errors work without a display.
     setApplicationIdentity();

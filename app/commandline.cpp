@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "commandline.h"
 
+#include "driver/shownvalue.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -10,8 +12,6 @@
 namespace {
 
 constexpr int MaximumModules = 16;
-// How much of a bad value an error message quotes.
-constexpr qsizetype QuotedLength = 60;
 
 // Qt's own options, which QApplication takes (-platform, -style, ...). They are known here so
 // that the command line can be checked before the application object exists; --help-all
@@ -87,34 +87,6 @@ QString driverHelp() {
         .arg(alternatives(entries), defaultBackend().displayName());
 }
 
-// A value from the command line as an error quotes it: on one line, with control characters
-// escaped (\n, \t, \x1b, ...), and cut with "..." after about QuotedLength characters.
-QString shown(QStringView value) {
-    QString text;
-    for (qsizetype index = 0; index < value.size();) {
-        const QChar first = value[index];
-        const bool pair = first.isHighSurrogate() && index + 1 < value.size() &&
-                          value[index + 1].isLowSurrogate();
-        const qsizetype length = pair ? 2 : 1;
-        QString piece;
-        if (first.category() != QChar::Other_Control)
-            piece = value.sliced(index, length).toString();
-        else if (first == u'\n')
-            piece = QStringLiteral("\\n");
-        else if (first == u'\t')
-            piece = QStringLiteral("\\t");
-        else if (first == u'\r')
-            piece = QStringLiteral("\\r");
-        else
-            piece = QStringLiteral("\\x%1").arg(first.unicode(), 2, 16, QLatin1Char('0'));
-        if (text.size() + piece.size() > QuotedLength)
-            return text + QStringLiteral("...");
-        text += piece;
-        index += length;
-    }
-    return text;
-}
-
 CommandLine failure(const QString &message) {
     return CommandLine{.action = CommandLine::Action::Fail, .options = {}, .text = message};
 }
@@ -124,7 +96,7 @@ CommandLine failure(const QString &message) {
 QString parseError(const QCommandLineParser &parser) {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty())
-        return QStringLiteral("Unknown option '%1'.").arg(shown(unknown.first()));
+        return QStringLiteral("Unknown option '%1'.").arg(shownValue(unknown.first()));
     return parser.errorText();
 }
 
@@ -197,7 +169,7 @@ CommandLine parseCommandLine(const QStringList &arguments) {
             CommandLine::Action::ShowVersion);
     if (!parser.positionalArguments().isEmpty())
         return failure(QStringLiteral("Unexpected argument '%1'.")
-                           .arg(shown(parser.positionalArguments().constFirst())));
+                           .arg(shownValue(parser.positionalArguments().constFirst())));
 
     CommandLine result;
     if (parser.isSet(line.driver)) {
@@ -205,7 +177,7 @@ CommandLine parseCommandLine(const QStringList &arguments) {
         result.options.driver = findBackend(name);
         if (!result.options.driver)
             return failure(QStringLiteral("Unknown driver '%1': choose %2.")
-                               .arg(shown(name), alternatives(backendNames())));
+                               .arg(shownValue(name), alternatives(backendNames())));
     }
     if (parser.isSet(line.modules)) {
         if (!result.options.driver->virtualModules)
@@ -216,7 +188,7 @@ CommandLine parseCommandLine(const QStringList &arguments) {
         if (!modules)
             return failure(
                 QStringLiteral("Bad value '%1' for --modules: give a number from 0 to %2.")
-                    .arg(shown(value))
+                    .arg(shownValue(value))
                     .arg(MaximumModules));
         result.options.modules = *modules;
     }
@@ -226,7 +198,7 @@ CommandLine parseCommandLine(const QStringList &arguments) {
         if (!device)
             return failure(QStringLiteral("Bad value '%1' for --device: give a module number, "
                                           "0 for the first.")
-                               .arg(shown(value)));
+                               .arg(shownValue(value)));
         result.options.device = *device;
     }
     result.options.trace = parser.isSet(line.trace);

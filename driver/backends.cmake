@@ -4,8 +4,13 @@
 # Shared by the backends, and the vendor library loaded at run time (always built).
 target_sources(orvant_core PRIVATE
     driver/livehandles.h
+    driver/driverproblem.h
     driver/driverreport.h driver/driverreport.cpp
+    driver/diagnosticline.h driver/diagnosticline.cpp
+    driver/releaseatexit.h driver/releaseatexit.cpp
+    driver/shownvalue.h driver/shownvalue.cpp
     driver/ftdiproducts.h driver/ftdiproducts.cpp
+    driver/librarysearch.h driver/librarysearch.cpp
     driver/d2xxapi.h
     driver/d2xxdriver.h driver/d2xxdriver.cpp)
 target_link_libraries(orvant_core PUBLIC Qt6::Core)

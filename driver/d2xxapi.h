@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "driver.h"
+#include "ftstatus.h"
 
 #include <cstdint>
 

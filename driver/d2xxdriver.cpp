@@ -2,10 +2,33 @@
 #include "d2xxdriver.h"
 
 #include "driverreport.h"
+#include "librarysearch.h"
 
+#include <QDir>
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 namespace {
+
+// A name without a folder, which the system's library search looks up in its own folders.
+bool isBareName(const QString &library) {
+    return !library.contains(u'/') && !library.contains(QDir::separator());
+}
+
+// The line for a library that could not be loaded: looked up by name, it says in which
+// folders.
+QString notLoadedMessage(const QLibrary &library) {
+    QString from;
+    if (isBareName(library.fileName())) {
+        QStringList folders = librarySearchFolders();
+        const QString last = folders.takeLast();
+        from = folders.isEmpty() ? u" from %1"_s.arg(last)
+                                 : u" from %1 or %2"_s.arg(folders.join(u", "_s), last);
+    }
+    return u"the D2XX library '%1' could not be loaded%2 (%3); no module can be reached."_s.arg(
+        library.fileName(), from, library.errorString());
+}
 
 // Looks name up in library; adds it to missing when it is not there.
 template <typename Function>
@@ -24,20 +47,33 @@ D2xxDriver::D2xxDriver(const QString &library)
 }
 
 D2xxDriver::~D2xxDriver() {
+    m_releaseAtExit.releaseNow();
+}
+
+void D2xxDriver::closeAll() {
     // The window never closes what it opened last when the program ends; the library would
     // keep the module and the memory behind its handle.
     if (m_loaded) {
-        for (FT_HANDLE handle : m_handles.all())
+        for (const auto &[handle, nothing] : m_handles)
             m_close(handle);
     }
+    m_handles.clear();
 }
 
 bool D2xxDriver::load() {
+    if (!isBareName(m_library.fileName()) && QDir::isRelativePath(m_library.fileName())) {
+        // A relative path would be taken from whatever folder the panel was started in.
+        m_loadProblem = reportDriverProblem(
+            DriverProblemKind::LibraryMissing,
+            u"the D2XX library '%1' is not an absolute path; no module can be reached."_s.arg(
+                m_library.fileName()));
+        return false;
+    }
+    // However the backend was made, the library is looked up by name only where it belongs.
+    restrictLibrarySearch();
     if (!m_library.load()) {
-        reportDriverProblem(
-            QStringLiteral("the D2XX library '%1' could not be loaded (%2); no module can be "
-                           "reached.")
-                .arg(m_library.fileName(), m_library.errorString()));
+        m_loadProblem =
+            reportDriverProblem(DriverProblemKind::LibraryMissing, notLoadedMessage(m_library));
         return false;
     }
     QStringList missing;
@@ -48,7 +84,8 @@ bool D2xxDriver::load() {
     m_write = resolve<d2xx::WriteFunction>(m_library, "FT_Write", missing);
     m_close = resolve<d2xx::CloseFunction>(m_library, "FT_Close", missing);
     if (!missing.isEmpty()) {
-        reportDriverProblem(
+        m_loadProblem = reportDriverProblem(
+            DriverProblemKind::LibraryIncomplete,
             QStringLiteral("the D2XX library '%1' lacks %2; no module can be reached.")
                 .arg(m_library.fileName(), missing.join(QStringLiteral(", "))));
         return false;

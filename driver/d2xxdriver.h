@@ -4,21 +4,26 @@
 #include "d2xxapi.h"
 #include "driver.h"
 #include "livehandles.h"
+#include "releaseatexit.h"
 
 #include <QLibrary>
 #include <QString>
 
 // The vendor's D2XX library (ftd2xx.dll, libftd2xx.so), loaded when the backend is made.
 // Without the library, or with one that lacks any of the six functions, the panel still
-// runs: one line on stderr says what was missing and every call fails.
+// runs: one line on stderr says what was missing, and where the library was looked for, and
+// every call fails. Looked up by name, the library comes only from the places that
+// restrictLibrarySearch() leaves (driver/librarysearch.h), never from the current folder.
 //
 // Only handles that the library's FT_Open gave out and that were not closed reach the
 // library: inside it a closed handle is freed memory.
 class D2xxDriver final : public Driver {
 public:
-    // library: a file name or path as QLibrary takes it; by default the vendor's "ftd2xx".
+    // library: a name as QLibrary takes it, by default the vendor's "ftd2xx", or an absolute
+    // path (a relative one is refused).
     explicit D2xxDriver(const QString &library = QString());
-    // Closes the handles still open, so that the library releases its modules.
+    // Closes the handles still open, so that the library releases its modules; so does an
+    // exit() that never reaches this destructor.
     ~D2xxDriver() override;
 
     FT_STATUS FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) override;
@@ -28,6 +33,8 @@ public:
     FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
+    // While the library is not loaded: what was missing, for every call.
+    DriverProblem lastProblem() const override { return m_loadProblem; }
 
     // Whether the library and all six functions were found.
     bool isLoaded() const { return m_loaded; }
@@ -38,6 +45,8 @@ private:
     bool load();
     // The status for a call on handle when it cannot go to the library, or FT_OK.
     FT_STATUS checkHandle(FT_HANDLE handle) const;
+    // Closes every handle still open.
+    void closeAll();
 
     QLibrary m_library;
     d2xx::ListDevicesFunction m_listDevices = nullptr;
@@ -47,5 +56,8 @@ private:
     d2xx::WriteFunction m_write = nullptr;
     d2xx::CloseFunction m_close = nullptr;
     bool m_loaded = false;
-    LiveHandles m_handles;
+    DriverProblem m_loadProblem;
+    LiveHandles<> m_handles;
+    // Closes what is open when the program ends without destroying this driver.
+    ReleaseAtExit m_releaseAtExit{[this] { closeAll(); }};
 };

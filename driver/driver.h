@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "driverproblem.h"
 #include "ftstatus.h"
 
 #include <cstdint>
 
-// Opaque handle of an open module. Pointer-sized, because that is what the vendor library
-// hands out on 64-bit systems.
-using FT_HANDLE = void *;
-
 // The six calls through which the panel reaches a module. Each backend (simulated, libftdi,
 // the vendor library) implements them with the vendor library's argument order and status
-// codes; no backend throws.
+// codes, and keeps to the same rules:
+//
+// - Only live handles reach the device: a handle that this driver's FT_Open gave out and that
+//   was not closed since. Any other value (null, never given out, closed) is refused with a
+//   status before anything looks behind it; a closed handle is never used again, not even by
+//   a second FT_Close.
+// - A failed FT_Open leaves *handle as it was.
+// - Destroying the driver closes what is still open, so that the module is released.
+// - No call throws; every failure is a status, and where the backend knows a reason the user
+//   can act on, lastProblem() gives it.
 class Driver {
 public:
     Driver() = default;
@@ -30,4 +36,9 @@ public:
     virtual FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                                std::uint32_t *bytesWritten) = 0;
     virtual FT_STATUS FT_Close(FT_HANDLE handle) = 0;
+
+    // Why the most recent of the six calls failed, where that is something the user can act
+    // on (the sentence the backend wrote on stderr); none after a call that worked or that
+    // failed for another reason.
+    virtual DriverProblem lastProblem() const = 0;
 };

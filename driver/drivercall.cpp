@@ -52,7 +52,9 @@ QString outValues(const DriverCall &call) {
     return {};
 }
 
-QString functionName(DriverFunction function) {
+} // namespace
+
+QString driverFunctionName(DriverFunction function) {
     switch (function) {
     case DriverFunction::ListDevices:
         return QStringLiteral("FT_ListDevices");
@@ -70,8 +72,6 @@ QString functionName(DriverFunction function) {
     return {};
 }
 
-} // namespace
-
 QString formatHandle(FT_HANDLE handle) {
     if (!handle)
         return QStringLiteral("null");
@@ -80,7 +80,7 @@ QString formatHandle(FT_HANDLE handle) {
 
 QString formatDriverCall(const DriverCall &call) {
     return QStringLiteral("%1(%2) -> %3%4")
-        .arg(functionName(call.function), arguments(call))
+        .arg(driverFunctionName(call.function), arguments(call))
         .arg(call.status)
         .arg(outValues(call));
 }

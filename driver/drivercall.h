@@ -43,6 +43,8 @@ struct DriverCall {
     bool operator==(const DriverCall &) const = default;
 };
 
+// The name of the call as the vendor library spells it: "FT_SetBitMode".
+QString driverFunctionName(DriverFunction function);
 // One line such as "FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0".
 QString formatDriverCall(const DriverCall &call);
 QString formatHandle(FT_HANDLE handle);

@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 
-void reportDriverProblem(const QString &message) {
-    qWarning("orvant-panel: %s", qUtf8Printable(message));
+DriverProblem reportDriverProblem(DriverProblemKind kind, const QString &text) {
+    qWarning("orvant-panel: %s", qUtf8Printable(text));
+    return DriverProblem{kind, text};
 }

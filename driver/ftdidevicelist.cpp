@@ -3,6 +3,16 @@
 
 #include <libusb.h>
 
+void LibusbExit::operator()(libusb_context *context) const {
+    libusb_exit(context);
+}
+
+QString usbPlace(int bus, int address) {
+    return QStringLiteral("bus %1, device %2")
+        .arg(bus, 3, 10, QLatin1Char('0'))
+        .arg(address, 3, 10, QLatin1Char('0'));
+}
+
 FtdiDeviceList::FtdiDeviceList(libusb_context *context) {
     const ssize_t count = libusb_get_device_list(context, &m_devices);
     if (count < 0) {

@@ -3,10 +3,22 @@
 
 #include "ftdiproducts.h"
 
+#include <QString>
+
+#include <memory>
 #include <vector>
 
 struct libusb_context;
 struct libusb_device;
+
+// Ends a libusb context made by libusb_init(), for a std::unique_ptr.
+struct LibusbExit {
+    void operator()(libusb_context *context) const;
+};
+using LibusbContext = std::unique_ptr<libusb_context, LibusbExit>;
+
+// Where a device sits, as lsusb numbers it: "bus 001, device 002".
+QString usbPlace(int bus, int address);
 
 // The attached FTDI channels in the order the vendor driver numbers them, found from the
 // descriptors the system has cached: no device is opened, so none is taken away from the

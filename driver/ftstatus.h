@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// Opaque handle of an open module. Pointer-sized, because that is what the vendor library
+// hands out on 64-bit systems.
+using FT_HANDLE = void *;
+
 // Result of every driver call: 0 is success, anything else a failure. The values follow the
 // numbering that the FTDI D2XX library uses, so a status reads the same whichever backend
 // produced it.

@@ -9,6 +9,7 @@
 #include <libusb.h>
 
 #include <climits>
+#include <optional>
 
 struct LibftdiDriver::OpenChannel {
     ftdi_context *ftdi = nullptr;
@@ -23,10 +24,6 @@ struct FtdiFree {
     void operator()(ftdi_context *ftdi) const { ftdi_free(ftdi); }
 };
 using FtdiPointer = std::unique_ptr<ftdi_context, FtdiFree>;
-
-struct LibusbExit {
-    void operator()(libusb_context *context) const { libusb_exit(context); }
-};
 
 // Whether a failed open was for want of permission on the device node. libftdi folds that
 // into its own codes, so the node is tried once more with libusb, which says so.
@@ -79,22 +76,21 @@ void giveBackToKernel(libusb_device *device, int interface) {
 
 // The module as lsusb numbers it: "the FTDI module on USB bus 001, device 002".
 QString moduleName(int bus, int address) {
-    return QStringLiteral("the FTDI module on USB bus %1, device %2")
-        .arg(bus, 3, 10, QLatin1Char('0'))
-        .arg(address, 3, 10, QLatin1Char('0'));
+    return QStringLiteral("the FTDI module on USB ") + usbPlace(bus, address);
 }
 
-void reportAccessDenied(int bus, int address) {
-    reportDriverProblem(
-        QStringLiteral("no permission to open %1; install the udev rule %2 (see "
-                       "README, \"Real hardware\") and plug the module in again.")
-            .arg(moduleName(bus, address), QString::fromLatin1(LibftdiDriver::UdevRuleFile)));
+DriverProblem accessDeniedProblem(int bus, int address) {
+    return {DriverProblemKind::NoPermission,
+            QStringLiteral("no permission to open %1; install the udev rule %2 (see "
+                           "README, \"Real hardware\") and plug the module in again.")
+                .arg(moduleName(bus, address), QString::fromLatin1(LibftdiDriver::UdevRuleFile))};
 }
 
-void reportHeldElsewhere(int bus, int address) {
-    reportDriverProblem(QStringLiteral("%1 is in use: another program holds it or its serial "
-                                       "port; close that program and press \"öffnen\" again.")
-                            .arg(moduleName(bus, address)));
+DriverProblem heldElsewhereProblem(int bus, int address) {
+    return {DriverProblemKind::HeldElsewhere,
+            QStringLiteral("%1 is in use: another program holds it or its serial port; close "
+                           "that program and press \"öffnen\" again.")
+                .arg(moduleName(bus, address))};
 }
 
 // ftdi_usb_open_dev: -4 libusb_open failed, -5 claiming failed (device busy), -3 the
@@ -114,18 +110,30 @@ FT_STATUS statusFromOpen(int result) {
 
 } // namespace
 
-LibftdiDriver::LibftdiDriver() = default;
+LibftdiDriver::LibftdiDriver(Problems problems)
+    : m_problems(problems) {}
 
 LibftdiDriver::~LibftdiDriver() {
-    for (auto &[handle, channel] : m_channels) {
+    m_releaseAtExit.releaseNow();
+}
+
+void LibftdiDriver::closeAll() {
+    for (const auto &[handle, channel] : m_channels) {
         ftdi_usb_close(channel->ftdi);
         ftdi_free(channel->ftdi);
     }
+    m_channels.clear();
 }
 
 LibftdiDriver::OpenChannel *LibftdiDriver::channelFor(FT_HANDLE handle) const {
-    const auto found = m_channels.find(handle);
-    return found == m_channels.end() ? nullptr : found->second.get();
+    const std::unique_ptr<OpenChannel> *channel = m_channels.find(handle);
+    return channel ? channel->get() : nullptr;
+}
+
+void LibftdiDriver::refused(DriverProblem problem) {
+    m_lastProblem = m_problems == Problems::OnStderr
+                        ? reportDriverProblem(problem.kind, problem.text)
+                        : std::move(problem);
 }
 
 bool LibftdiDriver::isOpen(int bus, int address, int interface) const {
@@ -136,12 +144,13 @@ bool LibftdiDriver::isOpen(int bus, int address, int interface) const {
 }
 
 FT_STATUS LibftdiDriver::FT_ListDevices(void *arg1, void * /*arg2*/, std::uint32_t flags) {
+    m_lastProblem = {};
     if (flags != FT_LIST_NUMBER_ONLY || !arg1)
         return FT_INVALID_PARAMETER;
     libusb_context *raw = nullptr;
     if (const int result = libusb_init(&raw); result != LIBUSB_SUCCESS)
         return FT_IO_ERROR;
-    const std::unique_ptr<libusb_context, LibusbExit> context(raw);
+    const LibusbContext context(raw);
     const FtdiDeviceList list(context.get());
     if (list.error())
         return statusFromLibusb(list.error());
@@ -150,6 +159,7 @@ FT_STATUS LibftdiDriver::FT_ListDevices(void *arg1, void * /*arg2*/, std::uint32
 }
 
 FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
+    m_lastProblem = {};
     if (!handle)
         return FT_INVALID_PARAMETER;
     if (deviceNumber < 0)
@@ -186,19 +196,21 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
         if (serialDriverBound && claimedBeforeFailing(result))
             giveBackToKernel(found.device, found.interface);
         if (accessDenied(found.device, result))
-            reportAccessDenied(channel->bus, channel->address);
+            refused(accessDeniedProblem(channel->bus, channel->address));
         else if (heldElsewhere(result))
-            reportHeldElsewhere(channel->bus, channel->address);
+            refused(heldElsewhereProblem(channel->bus, channel->address));
         return statusFromOpen(result);
     }
 
     channel->ftdi = ftdi.release();
-    *handle = channel.get();
-    m_channels.emplace(channel.get(), std::move(channel));
+    FT_HANDLE opened = channel.get();
+    m_channels.add(opened, std::move(channel));
+    *handle = opened;
     return FT_OK;
 }
 
 FT_STATUS LibftdiDriver::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) {
+    m_lastProblem = {};
     OpenChannel *channel = channelFor(handle);
     if (!channel)
         return FT_INVALID_HANDLE;
@@ -224,6 +236,7 @@ FT_STATUS LibftdiDriver::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate
 }
 
 FT_STATUS LibftdiDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) {
+    m_lastProblem = {};
     OpenChannel *channel = channelFor(handle);
     if (!channel)
         return FT_INVALID_HANDLE;
@@ -243,6 +256,7 @@ FT_STATUS LibftdiDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std:
 
 FT_STATUS LibftdiDriver::FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                                   std::uint32_t *bytesWritten) {
+    m_lastProblem = {};
     OpenChannel *channel = channelFor(handle);
     if (!channel)
         return FT_INVALID_HANDLE;
@@ -260,11 +274,11 @@ FT_STATUS LibftdiDriver::FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t 
 }
 
 FT_STATUS LibftdiDriver::FT_Close(FT_HANDLE handle) {
-    const auto found = m_channels.find(handle);
-    if (found == m_channels.end())
+    m_lastProblem = {};
+    const std::optional<std::unique_ptr<OpenChannel>> taken = m_channels.take(handle);
+    if (!taken)
         return FT_INVALID_HANDLE;
-    const std::unique_ptr<OpenChannel> channel = std::move(found->second);
-    m_channels.erase(found);
+    const std::unique_ptr<OpenChannel> &channel = *taken;
     // Releasing the interface hands the channel back to the kernel's serial driver. The
     // context goes whatever happens: a module that was pulled out cannot be released.
     const int result = ftdi_usb_close(channel->ftdi);

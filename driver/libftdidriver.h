@@ -2,8 +2,9 @@
 #pragma once
 
 #include "driver.h"
+#include "livehandles.h"
+#include "releaseatexit.h"
 
-#include <map>
 #include <memory>
 
 struct ftdi_context;
@@ -21,7 +22,14 @@ public:
     // answering holds the window less than a second, the cancel of the transfer included.
     static constexpr int UsbTimeoutMs = 900;
 
-    LibftdiDriver();
+    // Where the reason goes when a module cannot be opened (no permission, held by another
+    // program): on stderr, as the panel tells its user, and into lastProblem() in any case; a
+    // program that says it in its own words keeps it in lastProblem() only.
+    enum class Problems { OnStderr, KeptOnly };
+
+    explicit LibftdiDriver(Problems problems = Problems::OnStderr);
+    // Closes the channels still open, so that the serial driver gets them back; so does an
+    // exit() that never reaches this destructor.
     ~LibftdiDriver() override;
 
     FT_STATUS FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) override;
@@ -31,6 +39,7 @@ public:
     FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
+    DriverProblem lastProblem() const override { return m_lastProblem; }
 
     // Not one of the six calls, and not used by the panel, which never reads a level back:
     // the levels of D0 to D7 as the chip sees them on its pins now (bit n for Dn), for the
@@ -44,6 +53,15 @@ private:
     // handle is only looked up, never followed.
     OpenChannel *channelFor(FT_HANDLE handle) const;
     bool isOpen(int bus, int address, int interface) const;
+    // Keeps the reason of a refused open, telling it on stderr unless kept only.
+    void refused(DriverProblem problem);
+    // Closes every channel still open, giving it back to the serial driver.
+    void closeAll();
 
-    std::map<FT_HANDLE, std::unique_ptr<OpenChannel>> m_channels;
+    Problems m_problems = Problems::OnStderr;
+    // Each handle is the address of its channel.
+    LiveHandles<std::unique_ptr<OpenChannel>> m_channels;
+    DriverProblem m_lastProblem;
+    // Closes what is open when the program ends without destroying this driver.
+    ReleaseAtExit m_releaseAtExit{[this] { closeAll(); }};
 };

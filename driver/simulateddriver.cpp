@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "simulateddriver.h"
 
-#include <iterator>
+#include "driverreport.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ FT_STATUS SimulatedDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
         }
         module.open = true;
         FT_HANDLE opened = reinterpret_cast<FT_HANDLE>(m_nextHandle++);
-        m_openHandles[opened] = index;
+        m_openHandles.add(opened, index);
         *handle = opened;
         call.handle = opened;
         return finish(call);
@@ -126,20 +126,19 @@ FT_STATUS SimulatedDriver::FT_Close(FT_HANDLE handle) {
         call.status = *fault;
         return finish(call);
     }
-    const auto found = m_openHandles.find(handle);
-    if (found == m_openHandles.end()) {
+    const std::optional<std::size_t> index = m_openHandles.take(handle);
+    if (!index) {
         call.status = FT_INVALID_HANDLE;
         return finish(call);
     }
     // A handle whose module was pulled out is released all the same.
-    m_modules[found->second].open = false;
-    m_openHandles.erase(found);
+    m_modules[*index].open = false;
     return finish(call);
 }
 
 void SimulatedDriver::injectFault(DriverFunction function, FT_STATUS status,
-                                  Persistence persistence) {
-    m_faults[function] = Fault{status, persistence};
+                                  Persistence persistence, DriverProblem reason) {
+    m_faults[function] = Fault{status, persistence, std::move(reason)};
 }
 
 void SimulatedDriver::unplug(int index) {
@@ -156,28 +155,30 @@ void SimulatedDriver::replug(int index) {
     // Handles of the old connection stay dead: they still point at a pulled module until
     // they are closed, and a new open gets a new handle.
     module = VirtualModule{};
-    for (auto it = m_openHandles.begin(); it != m_openHandles.end();)
-        it = it->second == std::size_t(index) ? m_openHandles.erase(it) : std::next(it);
+    m_openHandles.removeIf([index](std::size_t module) { return module == std::size_t(index); });
     notify();
 }
 
 std::optional<FT_STATUS> SimulatedDriver::takeFault(DriverFunction function) {
+    m_lastProblem = {};
     const auto found = m_faults.find(function);
     if (found == m_faults.end())
         return std::nullopt;
-    const FT_STATUS status = found->second.status;
-    if (found->second.persistence == Persistence::Once)
+    const Fault fault = found->second;
+    if (fault.persistence == Persistence::Once)
         m_faults.erase(found);
-    return status;
+    if (!fault.reason.isNone())
+        m_lastProblem = reportDriverProblem(fault.reason.kind, fault.reason.text);
+    return fault.status;
 }
 
 VirtualModule *SimulatedDriver::moduleFor(FT_HANDLE handle, FT_STATUS &status) {
-    const auto found = m_openHandles.find(handle);
-    if (found == m_openHandles.end()) {
+    const std::size_t *index = m_openHandles.find(handle);
+    if (!index) {
         status = FT_INVALID_HANDLE;
         return nullptr;
     }
-    VirtualModule &module = m_modules[found->second];
+    VirtualModule &module = m_modules[*index];
     if (!module.attached) {
         status = FT_IO_ERROR;
         return nullptr;

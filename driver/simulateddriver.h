@@ -3,6 +3,7 @@
 
 #include "driver.h"
 #include "drivercall.h"
+#include "livehandles.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,8 @@ public:
     FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
+    // The reason given to the fault that made the last call fail, if any.
+    DriverProblem lastProblem() const override { return m_lastProblem; }
 
     int moduleCount() const { return static_cast<int>(m_modules.size()); }
     const VirtualModule &module(int index) const { return m_modules.at(std::size_t(index)); }
@@ -53,10 +56,11 @@ public:
     void clearCalls() { m_calls.clear(); }
 
     // Makes calls of one function fail with status, without touching any module: the next one
-    // only, or every one until clearFaults().
+    // only, or every one until clearFaults(). With a reason, each failing call says it on
+    // stderr and gives it as lastProblem(), as a real backend does when it knows why.
     enum class Persistence { Once, UntilCleared };
     void injectFault(DriverFunction function, FT_STATUS status,
-                     Persistence persistence = Persistence::Once);
+                     Persistence persistence = Persistence::Once, DriverProblem reason = {});
     void clearFaults() { m_faults.clear(); }
 
     // Pulling a module out invalidates its open handle; plugging it back in gives a module in
@@ -71,8 +75,10 @@ private:
     struct Fault {
         FT_STATUS status;
         Persistence persistence;
+        DriverProblem reason;
     };
 
+    // The status of a fault injected for function, if any; also sets the call's problem.
     std::optional<FT_STATUS> takeFault(DriverFunction function);
     // The module behind an open handle, or the status to fail with.
     VirtualModule *moduleFor(FT_HANDLE handle, FT_STATUS &status);
@@ -80,9 +86,11 @@ private:
     void notify();
 
     std::vector<VirtualModule> m_modules;
-    std::map<FT_HANDLE, std::size_t> m_openHandles;
+    // The index of the module behind each open handle.
+    LiveHandles<std::size_t> m_openHandles;
     std::uintptr_t m_nextHandle = 1;
     std::vector<DriverCall> m_calls;
     std::map<DriverFunction, Fault> m_faults;
+    DriverProblem m_lastProblem;
     std::function<void()> m_observer;
 };

@@ -1,20 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "tracingdriver.h"
 
-#include <cstdio>
-
-namespace {
-
-void writeToStderr(const QString &line) {
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
-
-} // namespace
+#include "diagnosticline.h"
 
 TracingDriver::TracingDriver(Driver &inner, Sink sink)
     : m_inner(inner)
-    , m_sink(sink ? std::move(sink) : Sink(writeToStderr)) {}
+    , m_sink(sink ? std::move(sink) : Sink(writeDiagnosticLine)) {}
 
 FT_STATUS TracingDriver::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
     DriverCall call = DriverCall::of(DriverFunction::ListDevices, nullptr, flags);

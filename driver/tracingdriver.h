@@ -7,7 +7,8 @@
 #include <functional>
 
 // Passes every call on to another backend and reports it, with arguments, out-values and
-// status, as one line (by default on stderr).
+// status, as one line (by default on stderr, as writeDiagnosticLine() writes it: a trace
+// that cannot be written now is dropped, never waited for).
 class TracingDriver final : public Driver {
 public:
     using Sink = std::function<void(const QString &line)>;
@@ -21,6 +22,8 @@ public:
     FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
+    // The wrapped backend's: the reason belongs to the call passed on.
+    DriverProblem lastProblem() const override { return m_inner.lastProblem(); }
 
 private:
     FT_STATUS report(const DriverCall &call);

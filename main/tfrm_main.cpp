@@ -30,6 +30,12 @@ void makeBold(QWidget *widget) {
     widget->setFont(font);
 }
 
+// The tool tip, and what a screen reader reads as the control's description.
+void setReason(QWidget *control, const QString &reason) {
+    control->setToolTip(reason);
+    control->setAccessibleDescription(reason);
+}
+
 } // namespace
 
 TFRM_Main::TFRM_Main(Driver &driver, QWidget *parent)
@@ -186,6 +192,9 @@ void TFRM_Main::connectHandlers() {
     connect(BUT_ALL0, &QPushButton::clicked, this, [this] { BUT_ALL0Click(BUT_ALL0); });
     connect(BUT_discon, &QPushButton::clicked, this, [this] { BUT_disconClick(BUT_discon); });
     connect(BUT_Setbit, &QPushButton::clicked, this, [this] { BUT_SetbitClick(BUT_Setbit); });
+    // A text the user types over a failure text takes its reason with it.
+    for (QLineEdit *field : {ED_count, ED_state})
+        connect(field, &QLineEdit::textEdited, this, [field] { setReason(field, QString()); });
 }
 
 std::array<TRadioGroup *, 8> TFRM_Main::directionGroups() const {
@@ -202,4 +211,8 @@ TRadioGroup *TFRM_Main::directionGroup(int line) const {
 
 TRadioGroup *TFRM_Main::outputGroup(int line) const {
     return outputGroups().at(std::size_t(line));
+}
+
+void TFRM_Main::showReason(QWidget *control, FT_STATUS status) {
+    setReason(control, status == FT_OK ? QString() : m_driver.lastProblem().text);
 }

@@ -7,18 +7,21 @@ void TFRM_Main::but_searchClick(QObject * /*Sender*/) {
     std::uint32_t count = 0;
     const FT_STATUS status = m_driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
     ED_count->setText(status == FT_OK ? QString::number(count) : QStringLiteral("Fehler"));
+    showReason(ED_count, status);
 }
 
 void TFRM_Main::but_openClick(QObject * /*Sender*/) {
     // The chosen module in the driver's list (the first unless set otherwise), whether or not
     // it was counted before.
-    if (m_driver.FT_Open(m_deviceNumber, &DeviceHandle) == FT_OK) {
+    const FT_STATUS status = m_driver.FT_Open(m_deviceNumber, &DeviceHandle);
+    if (status == FT_OK) {
         ED_state->setText(QStringLiteral("geöffnet"));
         CB_Baud->setEnabled(true);
         LAB_Baud->setEnabled(true);
     } else {
         ED_state->setText(QStringLiteral("geschlossen"));
     }
+    showReason(ED_state, status);
 }
 
 void TFRM_Main::CB_BaudClick(QObject * /*Sender*/) {
@@ -31,6 +34,7 @@ void TFRM_Main::CB_BaudClick(QObject * /*Sender*/) {
         return;
     const FT_STATUS status = m_driver.FT_SetBaudRate(DeviceHandle, rate);
     PAN_Baud->setCaption(status == FT_OK ? QString::number(rate) : QStringLiteral("Fehler"));
+    showReason(PAN_Baud, status);
 }
 
 void TFRM_Main::BUT_disconClick(QObject * /*Sender*/) {

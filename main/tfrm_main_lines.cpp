@@ -33,6 +33,7 @@ void TFRM_Main::BUT_BitModeClick(QObject * /*Sender*/) {
     const FT_STATUS status = m_driver.FT_SetBitMode(DeviceHandle, mask, FT_BITMODE_ASYNC_BITBANG);
     BUT_BitMode->setText(status == FT_OK ? QStringLiteral("Mode gesetzt")
                                          : QStringLiteral("Fehler!"));
+    showReason(BUT_BitMode, status);
 }
 
 void TFRM_Main::BUTT_ALL1Click(QObject * /*Sender*/) {

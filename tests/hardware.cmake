@@ -4,6 +4,25 @@
 orvant_add_test(tst_d2xxdriver tst_d2xxdriver.cpp)
 orvant_use_fake_ftd2xx(tst_d2xxdriver)
 
+# Where the program takes the vendor library from: the program on its own start-up, which
+# clicks "suchen", with the fake under the vendor's file name in one folder or another.
+add_executable(panel_searcher support/panelsearcher.cpp)
+target_link_libraries(panel_searcher PRIVATE orvant_core Qt6::Test)
+orvant_add_test(tst_librarysearch tst_librarysearch.cpp
+    ENVIRONMENT "ORVANT_PANEL_SEARCHER=$<TARGET_FILE:panel_searcher>")
+orvant_use_fake_ftd2xx(tst_librarysearch)
+add_dependencies(tst_librarysearch panel_searcher)
+if(WIN32)
+    # It puts the fake into the system folder, where every other test's d2xx backend would
+    # find it.
+    set_tests_properties(tst_librarysearch PROPERTIES RUN_SERIAL TRUE)
+endif()
+
+# The reason behind a failure text as the tool tip of the control that shows it, on the
+# simulated backend and the vendor library's fakes.
+orvant_add_test(tst_failurereason tst_failurereason.cpp)
+orvant_use_fake_ftd2xx(tst_failurereason)
+
 orvant_add_test(tst_libftdidriver tst_libftdidriver.cpp EMULATED_USB TIMEOUT 120)
 # The backend when another program holds the module, and when the module stops answering.
 orvant_add_test(tst_libftdibusy tst_libftdibusy.cpp EMULATED_USB TIMEOUT 120)
@@ -29,6 +48,7 @@ if(TARGET orvant-module-check)
     orvant_add_test(tst_modulecheck tst_modulecheck.cpp EMULATED_USB)
 endif()
 if(TARGET tst_modulecheck)
+    target_link_libraries(tst_modulecheck PRIVATE orvant_outputpipe)
     target_compile_definitions(tst_modulecheck PRIVATE
         ORVANT_MODULE_CHECK="$<TARGET_FILE:orvant-module-check>")
     add_dependencies(tst_modulecheck orvant-module-check)

@@ -207,11 +207,25 @@ void tst_LibftdiBusy::secondWindowIsToldWhy() {
     click(second.but_open);
     QCOMPARE(second.ED_state->text(), u"geschlossen"_s);
     QVERIFY(!second.CB_Baud->isEnabled());
+    // Without a terminal the reason is on the state field, for the mouse and a screen reader.
+    QCOMPARE(secondDriver.lastProblem().kind, DriverProblemKind::HeldElsewhere);
+    const QString reason = second.ED_state->toolTip();
+    QVERIFY2(HeldLine.match(u"orvant-panel: "_s + reason).hasMatch(), qPrintable(reason));
+    QCOMPARE(second.ED_state->accessibleDescription(), reason);
+    QCOMPARE(first.ED_state->toolTip(), QString());
 
     chooseFromList(first.CB_Baud, u"9600"_s);
     QCOMPARE(first.PAN_Baud->caption(), u"9600"_s);
     QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_s});
     click(first.BUT_discon);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
+
+    // Once the first lets go, the second opens the module and the reason goes.
+    click(second.but_open);
+    QCOMPARE(second.ED_state->text(), u"geöffnet"_s);
+    QCOMPARE(second.ED_state->toolTip(), QString());
+    QCOMPARE(second.ED_state->accessibleDescription(), QString());
+    click(second.BUT_discon);
     QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
 }
 

@@ -10,6 +10,8 @@
 #include "driver/libftdidriver.h"
 #include "emulatedft232r.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -84,6 +86,7 @@ private Q_SLOTS:
     void stalledRequest_data();
     void stalledRequest();
     void noPermission();
+    void windowToldNoPermission();
 
 private:
     // Opens the module and forgets the transfers of the open.
@@ -327,6 +330,39 @@ void tst_LibftdiDriver::noPermission() {
     std::uint32_t count = 0;
     QCOMPARE(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_STATUS(FT_OK));
     QCOMPARE(count, 1u);
+}
+
+void tst_LibftdiDriver::windowToldNoPermission() {
+    // A user who started the panel from a menu finds the reason on the state field; once the
+    // udev rule lets the user at the module, "öffnen" works and the reason goes.
+    QVERIFY(m_device->setNodeMode(0));
+    const QRegularExpression line(u"^orvant-panel: no permission to open the FTDI module on "
+                                  "USB bus 001, device 002; install the udev rule "
+                                  "60-orvant-panel\\.rules .*$"_s);
+    QTest::ignoreMessage(QtWarningMsg, line);
+    LibftdiDriver driver;
+    TFRM_Main form(driver);
+    showWindow(form);
+    {
+        const WithoutAccessOverride unprivileged;
+        click(form.but_open);
+    }
+    QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
+    QCOMPARE(driver.lastProblem().kind, DriverProblemKind::NoPermission);
+    const QString reason = form.ED_state->toolTip();
+    QVERIFY2(line.match(u"orvant-panel: "_s + reason).hasMatch(), qPrintable(reason));
+    QCOMPARE(form.ED_state->accessibleDescription(), reason);
+
+    QVERIFY(m_device->setNodeMode(0666));
+    {
+        const WithoutAccessOverride unprivileged;
+        click(form.but_open);
+    }
+    QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
+    QCOMPARE(form.ED_state->toolTip(), QString());
+    QCOMPARE(form.ED_state->accessibleDescription(), QString());
+    click(form.BUT_discon);
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
 }
 
 QTEST_MAIN(tst_LibftdiDriver)

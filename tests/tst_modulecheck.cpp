@@ -6,12 +6,17 @@
 #include "driver/libftdidriver.h"
 #include "emulatedft232r.h"
 #include "main/baudrates.h"
+#include "outputpipe.h"
 #include "toolrun.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <libusb.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <memory>
 
@@ -64,11 +69,16 @@ private Q_SLOTS:
     void fault_data();
     void fault();
     void serialDriverNotBack();
+    void serialDriverNotBoundBefore_data();
+    void serialDriverNotBoundBefore();
+    void interrupted_data();
+    void interrupted();
     void noModule();
     void deviceBeyondTheList();
     void busyModule();
     void badCommandLine_data();
     void badCommandLine();
+    void help();
     void noPermission();
 
 private:
@@ -223,6 +233,108 @@ void tst_ModuleCheck::serialDriverNotBack() {
     QVERIFY(run.out.contains(rowOf(u"close"_s, u"ok"_s)));
 }
 
+void tst_ModuleCheck::serialDriverNotBoundBefore_data() {
+    QTest::addColumn<bool>("unloaded");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("serial driver loaded")
+        << false
+        << u"ok: ftdi_sio bound; none was as the check began (left so by a run that was "
+           "killed?)"_s;
+    // Nothing to bind: the module is left as it was found, which is not the module's fault.
+    QTest::newRow("serial driver unloaded")
+        << true << u"none, as before the check: ftdi_sio could not be bound (not loaded?)"_s;
+}
+
+void tst_ModuleCheck::serialDriverNotBoundBefore() {
+    QFETCH(bool, unloaded);
+    QFETCH(QString, outcome);
+    // As a run killed before its end leaves the module: nothing holds the interface and no
+    // driver is bound to it.
+    libusb_context *context = nullptr;
+    QCOMPARE(libusb_init(&context), int(LIBUSB_SUCCESS));
+    libusb_device_handle *handle = libusb_open_device_with_vid_pid(context, 0x0403, 0x6001);
+    QVERIFY(handle);
+    QCOMPARE(libusb_detach_kernel_driver(handle, 0), int(LIBUSB_SUCCESS));
+    libusb_close(handle);
+    libusb_exit(context);
+    QCOMPARE(m_device->boundDriver(), QString());
+    QVERIFY(!m_device->isClaimed());
+    if (unloaded)
+        m_device->unloadSerialDriver();
+
+    const ToolRun run = check();
+    QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
+    QVERIFY(run.out.contains(rowOf(u"serial driver before"_s, u"none"_s)));
+    QVERIFY2(run.out.contains(rowOf(u"serial driver on interface 0"_s, outcome)),
+             qPrintable(run.out));
+    QVERIFY(run.out.endsWith(u"Result: PASS, every row holds.\n"_s));
+    QVERIFY(!m_device->isClaimed());
+    QCOMPARE(m_device->boundDriver(), unloaded ? QString() : u"ftdi_sio"_s);
+    QCOMPARE(m_device->chip().outputLatch(), std::uint8_t(0));
+    QCOMPARE(m_device->chip().bitMode(), std::uint8_t(0));
+}
+
+void tst_ModuleCheck::interrupted_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("SIGINT") << int(SIGINT) << u"SIGINT"_s;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << u"SIGTERM"_s;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << u"SIGHUP"_s;
+    // orvant-module-check | head
+    QTest::newRow("stdout closed") << 0 << u"stdout closed"_s;
+}
+
+void tst_ModuleCheck::interrupted() {
+    QFETCH(int, number);
+    QFETCH(QString, why);
+    // The chip does not answer the first read-pins: the check waits in its first pattern,
+    // with the lines in bit-bang mode, until the transfer's timeout. Meanwhile it is
+    // interrupted.
+    m_device->ignoreNextRequest(Ft232r::ReadPins);
+    OutputPipe table;
+    QVERIFY(table.isValid());
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    program.setChildProcessModifier([&table] {
+        for (int handled : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            std::signal(handled, SIG_DFL);
+        table.becomeInChild(STDOUT_FILENO);
+    });
+    program.start(QString::fromUtf8(ORVANT_MODULE_CHECK), {});
+    QVERIFY(program.waitForStarted());
+    table.closeWriteEnd();
+    // The first pattern is written; the check waits for the pins.
+    QVERIFY2(QTest::qWaitFor([this] { return !m_device->bulkOutTransfers().isEmpty(); }, 30000),
+             table.readUntil("no such text", 0).constData());
+    QCOMPARE(m_device->chip().bitMode(), std::uint8_t(0x01));
+    if (number != 0)
+        ::kill(pid_t(program.processId()), number);
+    else
+        table.closeReadEnd();
+
+    QVERIFY2(program.waitForFinished(30000), "the check did not end");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == 4, qPrintable(err));
+    QCOMPARE(err,
+             u"orvant-module-check: interrupted (%1) before every row was checked\n"_s.arg(why));
+    if (number != 0) {
+        const QString out = QString::fromLocal8Bit(table.readToEnd(10000));
+        // No step after the one under way when the signal came, then the leaving steps.
+        QVERIFY2(!out.contains(u"walking 1 on D0"_s) && !out.contains(u"All eight lines inputs"_s),
+                 qPrintable(out));
+        for (const QString &step : {u"outputs left at 0"_s, u"mode reset"_s, u"close"_s})
+            QVERIFY2(out.contains(rowOf(step, u"ok"_s)), qPrintable(out));
+        QVERIFY(
+            out.contains(rowOf(u"serial driver on interface 0"_s, u"ok: ftdi_sio bound again"_s)));
+        QVERIFY2(out.endsWith(u"\nResult: INTERRUPTED (%1) before every row was checked; 1 fault "
+                              "until then:\n  all 0: reading the pins: "_s.arg(why) +
+                              IoError + u"\n"_s),
+                 qPrintable(out));
+    }
+    verifyLeftAsPlugged();
+}
+
 void tst_ModuleCheck::noModule() {
     m_device->unplug();
     const ToolRun run = check();
@@ -250,6 +362,20 @@ void tst_ModuleCheck::badCommandLine_data() {
     QTest::newRow("unknown option")
         << QStringList{u"--driver"_s, u"simulated"_s}
         << u"orvant-module-check: unknown option '--driver'\nTry 'orvant-module-check --help'.\n"_s;
+    // A value is quoted as the panel quotes it: one line, control characters escaped, cut
+    // after 60 characters.
+    QTest::newRow("line feed in the value")
+        << QStringList{u"--device"_s, u"a\nb"_s} << needsNumber.arg(u"a\\nb"_s);
+    QTest::newRow("terminal control in the value")
+        << QStringList{u"--device"_s, u"\x1b[2J"_s} << needsNumber.arg(u"\\x1b[2J"_s);
+    QTest::newRow("long value") << QStringList{u"--device="_s + QString(80, u'9')}
+                                << needsNumber.arg(QString(60, u'9') + u"..."_s);
+    QTest::newRow("unknown option with a control character")
+        << QStringList{u"--x\ry"_s}
+        << u"orvant-module-check: unknown option '--x\\ry'\nTry 'orvant-module-check --help'.\n"_s;
+    QTest::newRow("unexpected argument")
+        << QStringList{u"0"_s}
+        << u"orvant-module-check: unexpected argument '0'\nTry 'orvant-module-check --help'.\n"_s;
 }
 
 void tst_ModuleCheck::badCommandLine() {
@@ -260,6 +386,19 @@ void tst_ModuleCheck::badCommandLine() {
     QCOMPARE(run.err, error);
     QCOMPARE(run.out, QString());
     // Nothing was looked at or opened.
+    QCOMPARE(m_device->transfers().size(), 0);
+}
+
+void tst_ModuleCheck::help() {
+    const ToolRun run = check({u"--help"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
+    QCOMPARE(run.err, QString());
+    QVERIFY(run.out.startsWith(u"Usage: orvant-module-check [options]\n"_s));
+    QVERIFY(run.out.contains(u"--device <N>"_s));
+    // Every exit status, the interrupted one among them.
+    QVERIFY2(run.out.contains(u"Exit status: 0 every row holds, 1 a row fails, 2 no module or it "
+                              "cannot be opened,\n3 a bad command line, 4 interrupted"_s),
+             qPrintable(run.out));
     QCOMPARE(m_device->transfers().size(), 0);
 }
 
@@ -275,6 +414,8 @@ void tst_ModuleCheck::busyModule() {
                  .match(run.err)
                  .hasMatch(),
              qPrintable(run.err));
+    // The check has no button to press.
+    QVERIFY2(!run.err.contains(u"öffnen"_s), qPrintable(run.err));
     QVERIFY(
         run.out.contains(rowOf(u"open"_s, u"FAIL: "_s + run.err.section(u"): "_s, 1).trimmed())));
     // The holder's session is untouched.

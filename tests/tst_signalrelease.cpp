@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The program ended by a signal with a module open on the libftdi backend, against an FT232R
 // emulated with umockdev: as after closing the window, the module's interface is released and
-// the kernel's serial driver attached again, so its serial port comes back.
+// the kernel's serial driver attached again, so its serial port comes back. So too when the
+// reader of its trace has gone or stopped reading: a line that cannot be written neither ends
+// nor freezes the program.
 
 #include "emulatedft232r.h"
+#include "outputpipe.h"
 #include "processwatch.h"
 
 #include <QProcess>
@@ -11,6 +14,8 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +26,43 @@ private Q_SLOTS:
     void initTestCase();
     void moduleGivenBack_data();
     void moduleGivenBack();
+    void traceNotRead_data();
+    void traceNotRead();
+    void quitSignalDumpsCore();
+
+private:
+    // Starts the program with a user who clicks "öffnen", and waits until the module is open
+    // and the program idles.
+    void startOpened(QProcess &program, const QStringList &arguments);
 };
+
+namespace {
+
+// The program's own handling of the signals, whatever the test process inherited.
+void defaultSignals() {
+    for (int handled : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT})
+        std::signal(handled, SIG_DFL);
+}
+
+// Waits for the next line the program prints on stdout.
+QString nextLine(QProcess &program, int timeoutMs = 30000) {
+    [[maybe_unused]] const bool ready = QTest::qWaitFor(
+        [&] { return program.canReadLine() || program.state() != QProcess::Running; }, timeoutMs);
+    return QString::fromUtf8(program.readLine()).trimmed();
+}
+
+} // namespace
+
+void tst_SignalRelease::startOpened(QProcess &program, const QStringList &arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromLocal8Bit(ORVANT_PANEL_OPENER),
+                  QStringList{u"--driver"_s, u"libftdi"_s} + arguments);
+    QVERIFY(program.waitForStarted());
+    QCOMPARE(nextLine(program), u"state: geöffnet"_s);
+    QVERIFY(ProcessWatch::waitUntilIdle(program.processId()));
+}
 
 void tst_SignalRelease::initTestCase() {
     ORVANT_SKIP_WITHOUT_EMULATED_FT232R();
@@ -70,6 +111,79 @@ void tst_SignalRelease::moduleGivenBack() {
     QVERIFY(!device.isClaimed());
     QCOMPARE(device.driverEvents(), (QStringList{u"detached ftdi_sio"_s, u"attached ftdi_sio"_s}));
     QCOMPARE(device.boundDriver(), u"ftdi_sio"_s);
+}
+
+void tst_SignalRelease::traceNotRead_data() {
+    QTest::addColumn<bool>("readerGone");
+    // orvant-panel --trace 2>&1 | head -1
+    QTest::newRow("reader gone") << true;
+    // orvant-panel --trace 2>&1 | less, left unscrolled
+    QTest::newRow("reader stalled") << false;
+}
+
+void tst_SignalRelease::traceNotRead() {
+    QFETCH(bool, readerGone);
+    const EmulatedFt232r device;
+    QVERIFY2(device.isValid(), qPrintable(device.error()));
+    OutputPipe trace;
+    QVERIFY(trace.isValid());
+    // A pipe of two pages fills after some hundred lines of the trace.
+    QVERIFY(trace.shrink());
+
+    QProcess program;
+    // QProcess leaves stderr alone, and the child makes it the pipe's write end.
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setChildProcessModifier([&trace] {
+        defaultSignals();
+        trace.becomeInChild(STDERR_FILENO);
+    });
+    startOpened(program, {u"--trace"_s});
+    trace.closeWriteEnd();
+    QVERIFY(trace.readUntil("FT_Open", 10000).contains("FT_Open"));
+    if (readerGone)
+        trace.closeReadEnd();
+
+    // Every click is a line of the trace that cannot be written; the window goes on.
+    for (const char *command : {"click but_search 300\n", "click BUTT_ALL1 20\n"}) {
+        program.write(command);
+        QCOMPARE(nextLine(program), u"clicked "_s + QString::fromLatin1(command).trimmed());
+    }
+    if (!readerGone) {
+        // Once the reader goes on, the trace goes on too, and says that lines are missing.
+        trace.discard(500);
+        program.write("click but_search 1\n");
+        QCOMPARE(nextLine(program), u"clicked click but_search 1"_s);
+        const QByteArray resumed = trace.readUntil("FT_ListDevices", 10000);
+        QVERIFY2(resumed.contains(" of diagnostics could not be written: stderr was not being "
+                                  "read\nFT_ListDevices"),
+                 resumed.right(400).constData());
+    }
+    QVERIFY(device.isClaimed());
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QVERIFY2(program.waitForFinished(20000), "the program did not end");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!device.isClaimed());
+    QCOMPARE(device.driverEvents(), (QStringList{u"detached ftdi_sio"_s, u"attached ftdi_sio"_s}));
+}
+
+void tst_SignalRelease::quitSignalDumpsCore() {
+    // SIGQUIT is the user's way to a core dump of the program as it stands; it is not caught.
+    const EmulatedFt232r device;
+    QVERIFY2(device.isValid(), qPrintable(device.error()));
+    QProcess program;
+    program.setChildProcessModifier([] {
+        defaultSignals();
+        // No core file of the test's own.
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+    });
+    startOpened(program, {});
+    ::kill(pid_t(program.processId()), SIGQUIT);
+    QVERIFY2(program.waitForFinished(20000), "the program did not end");
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(program.exitCode(), int(SIGQUIT));
 }
 
 QTEST_GUILESS_MAIN(tst_SignalRelease)

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void parameterChecks_data();
     void parameterChecks();
     void faultsOnceOrUntilCleared();
+    void faultWithReason();
     void lineLevels_data();
     void lineLevels();
     void observerSeesEveryChange();
@@ -149,6 +150,31 @@ void tst_SimulatedDriver::faultsOnceOrUntilCleared() {
     QCOMPARE(driver.module(0).outputLatch, std::uint8_t(0x42));
     // Every call was recorded, failed or not.
     QCOMPARE(driver.calls().size(), std::size_t(8));
+}
+
+void tst_SimulatedDriver::faultWithReason() {
+    // The reason belongs to the call that failed: each failing call says it on stderr, and
+    // the next call that works, or fails for no reason, has none.
+    SimulatedDriver driver;
+    const DriverProblem reason{DriverProblemKind::NoPermission, u"no permission."_s};
+    driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
+                       SimulatedDriver::Persistence::UntilCleared, reason);
+    QVERIFY(driver.lastProblem().isNone());
+    FT_HANDLE handle = nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QTest::ignoreMessage(QtWarningMsg, "orvant-panel: no permission.");
+        QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
+        QCOMPARE(driver.lastProblem(), reason);
+    }
+    std::uint32_t count = 0;
+    QCOMPARE(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_STATUS(FT_OK));
+    QVERIFY(driver.lastProblem().isNone());
+    driver.clearFaults();
+    driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED);
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
+    QVERIFY(driver.lastProblem().isNone());
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    QVERIFY(driver.lastProblem().isNone());
 }
 
 void tst_SimulatedDriver::lineLevels_data() {

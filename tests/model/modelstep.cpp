@@ -84,11 +84,6 @@ QString randomRateText(std::mt19937_64 &random, const QStringList &rates) {
     }
 }
 
-QString functionName(DriverFunction function) {
-    const QString line = formatDriverCall(DriverCall::of(function));
-    return line.left(line.indexOf(QLatin1Char('(')));
-}
-
 QString keyName(RateKey key) {
     switch (key) {
     case RateKey::Down:
@@ -139,7 +134,7 @@ QString describeStep(const ModelStep &step) {
         return typing(step, u"ED_state"_s);
     case UserAction::InjectFault:
         return QStringLiteral("driver: %1 fails with %2 %3")
-            .arg(functionName(step.function))
+            .arg(driverFunctionName(step.function))
             .arg(step.status)
             .arg(step.persistent ? u"until cleared"_s : u"once"_s);
     case UserAction::ClearFaults:

@@ -56,6 +56,11 @@ void CheckReport::conclusion(const QString &line) {
     m_out.flush();
 }
 
+void CheckReport::listFaults() {
+    for (const QString &fault : std::as_const(m_faults))
+        m_out << "  " << fault << '\n';
+}
+
 void CheckReport::conclude() {
     m_out << '\n';
     if (holds()) {
@@ -63,8 +68,23 @@ void CheckReport::conclude() {
     } else {
         m_out << "Result: FAIL, " << m_faults.size()
               << (m_faults.size() == 1 ? " fault" : " faults") << ":\n";
-        for (const QString &fault : std::as_const(m_faults))
-            m_out << "  " << fault << '\n';
+        listFaults();
     }
     m_out.flush();
+}
+
+void CheckReport::concludeStopped(const QString &why) {
+    m_out << "\nResult: INTERRUPTED (" << why << ") before every row was checked";
+    if (m_faults.isEmpty()) {
+        m_out << ".\n";
+    } else {
+        m_out << "; " << m_faults.size() << (m_faults.size() == 1 ? " fault" : " faults")
+              << " until then:\n";
+        listFaults();
+    }
+    m_out.flush();
+}
+
+bool CheckReport::outputLost() const {
+    return m_out.status() != QTextStream::Ok;
 }

@@ -30,11 +30,19 @@ public:
     QStringList faults() const { return m_faults; }
     // The closing lines: every row holds, or the faults.
     void conclude();
+    // The closing lines of a check that stopped before its end (why: "SIGINT", "stdout
+    // closed"), with the faults found until then.
+    void concludeStopped(const QString &why);
     // A closing line of the caller's own, where the check could not be made.
     void conclusion(const QString &line);
 
+    // Whether a write to the table failed: its reader has gone (`| head`), or a signal
+    // interrupted a write that waited for one who does not read.
+    bool outputLost() const;
+
 private:
     void row(const QString &step, const QString &outcome);
+    void listFaults();
 
     QTextStream &m_out;
     QStringList m_faults;

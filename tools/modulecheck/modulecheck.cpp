@@ -2,17 +2,16 @@
 #include "modulecheck.h"
 
 #include "driver/ftdidevicelist.h"
+#include "interruption.h"
 #include "linediagnosis.h"
 #include "main/baudrates.h"
 #include "usbsysfs.h"
 
-#include <QStringList>
 #include <QTextStream>
 
 #include <libusb.h>
 
 #include <chrono>
-#include <memory>
 #include <thread>
 
 namespace {
@@ -24,6 +23,8 @@ using namespace std::chrono_literals;
 constexpr auto Settle = 5ms;
 // How long the kernel may take to bind its serial driver again after the close.
 constexpr auto Rebind = 2000ms;
+// The kernel's serial driver for FTDI chips.
+constexpr char SerialDriver[] = "ftdi_sio";
 
 // The width of the pattern column, before the levels written and read.
 constexpr int PatternWidth = 17;
@@ -58,52 +59,26 @@ QString channelName(int interface) {
     return QString(QLatin1Char(char('A' + interface)));
 }
 
-QString moduleName(int bus, int address) {
-    return QStringLiteral("bus %1, device %2")
-        .arg(bus, 3, 10, QLatin1Char('0'))
-        .arg(address, 3, 10, QLatin1Char('0'));
+// Asks the kernel to bind its own driver to the module's interface, as plugging it in does.
+void bindSerialDriver(int bus, int address, int interface) {
+    libusb_context *raw = nullptr;
+    if (libusb_init(&raw) != LIBUSB_SUCCESS)
+        return;
+    const std::unique_ptr<libusb_context, LibusbExit> context(raw);
+    libusb_device **devices = nullptr;
+    const ssize_t count = libusb_get_device_list(context.get(), &devices);
+    for (ssize_t index = 0; index < count; ++index) {
+        libusb_device *device = devices[index];
+        libusb_device_handle *handle = nullptr;
+        if (libusb_get_bus_number(device) != bus || libusb_get_device_address(device) != address ||
+            libusb_open(device, &handle) != LIBUSB_SUCCESS)
+            continue;
+        libusb_attach_kernel_driver(handle, interface);
+        libusb_close(handle);
+    }
+    if (count >= 0)
+        libusb_free_device_list(devices, 1);
 }
-
-// What the backend says on stderr while it opens a module (no permission, held by another
-// program), caught so that the check can give it as the reason.
-class BackendLines {
-public:
-    BackendLines()
-        : m_previous(qInstallMessageHandler(&BackendLines::keep)) {
-        s_lines = &m_lines;
-    }
-    ~BackendLines() {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    BackendLines(const BackendLines &) = delete;
-    BackendLines &operator=(const BackendLines &) = delete;
-
-    // The lines without the panel's name in front.
-    QStringList lines() const {
-        QStringList result;
-        for (QString line : m_lines) {
-            if (line.startsWith(QLatin1String("orvant-panel: ")))
-                line.remove(0, 14);
-            result.append(line);
-        }
-        return result;
-    }
-
-private:
-    static void keep(QtMsgType, const QMessageLogContext &, const QString &message) {
-        if (s_lines)
-            s_lines->append(message);
-    }
-
-    static inline QStringList *s_lines = nullptr;
-    QtMessageHandler m_previous;
-    QStringList m_lines;
-};
-
-struct LibusbExit {
-    void operator()(libusb_context *context) const { libusb_exit(context); }
-};
 
 } // namespace
 
@@ -125,12 +100,34 @@ int ModuleCheck::run(int deviceNumber) {
         return NoModule;
     if (!open(deviceNumber))
         return NoModule;
-    checkBaudRates();
-    checkOutputs();
-    checkInputs();
+    for (const auto step :
+         {&ModuleCheck::checkBaudRates, &ModuleCheck::checkOutputs, &ModuleCheck::checkInputs}) {
+        if (stopping())
+            break;
+        (this->*step)();
+    }
+    // Whatever came, the module is left as freshly plugged.
     leave();
+    if (m_stopped)
+        return stopped();
     m_report.conclude();
     return m_report.holds() ? Holds : Fails;
+}
+
+bool ModuleCheck::stopping() {
+    if (Interruption::signalNumber() != 0 || m_report.outputLost())
+        m_stopped = true;
+    return m_stopped;
+}
+
+int ModuleCheck::stopped() {
+    const int number = Interruption::signalNumber();
+    const QString why =
+        number != 0 ? Interruption::signalName(number) : QStringLiteral("stdout closed");
+    m_report.concludeStopped(why);
+    m_err << "orvant-module-check: interrupted (" << why << ") before every row was checked\n";
+    m_err.flush();
+    return Interrupted;
 }
 
 bool ModuleCheck::findModule(int deviceNumber) {
@@ -149,7 +146,7 @@ bool ModuleCheck::findModule(int deviceNumber) {
         noModule(QStringLiteral("cannot look for modules: no USB subsystem"));
         return false;
     }
-    const std::unique_ptr<libusb_context, LibusbExit> context(raw);
+    const LibusbContext context(raw);
     const FtdiDeviceList list(context.get());
 
     m_report.text(QStringLiteral("%1 module(s) counted").arg(count));
@@ -197,7 +194,7 @@ bool ModuleCheck::open(int deviceNumber) {
     m_report.heading(
         QStringLiteral("Opening module %1 (%2, channel %3)")
             .arg(deviceNumber)
-            .arg(moduleName(m_module.bus, m_module.address), channelName(m_module.interface)));
+            .arg(usbPlace(m_module.bus, m_module.address), channelName(m_module.interface)));
     const UsbSysfsDevice sysfs(m_module.bus, m_module.address);
     m_driverBefore = sysfs.interfaceDriver(m_module.interface);
     if (!m_driverBefore)
@@ -206,18 +203,15 @@ bool ModuleCheck::open(int deviceNumber) {
         m_report.info(QStringLiteral("serial driver before"),
                       m_driverBefore->isEmpty() ? QStringLiteral("none") : *m_driverBefore);
 
-    FT_STATUS status = FT_OK;
-    QStringList said;
-    {
-        const BackendLines lines;
-        status = m_driver.FT_Open(deviceNumber, &m_handle);
-        said = lines.lines();
-    }
+    const FT_STATUS status = m_driver.FT_Open(deviceNumber, &m_handle);
     if (status == FT_OK) {
         m_report.ok(QStringLiteral("open"));
         return true;
     }
-    QString reason = said.join(QStringLiteral("; "));
+    // The backend's own reason where it knows one (no permission, held by another program).
+    QString reason = m_driver.lastProblem().text;
+    // The backend advises as the window would; the check has no button to press.
+    reason.replace(QStringLiteral("press \"öffnen\" again"), QStringLiteral("run the check again"));
     if (reason.isEmpty() && status == FT_DEVICE_NOT_OPENED)
         reason = QStringLiteral("the module is busy: another program holds it (a panel, or a "
                                 "program on its serial port)");
@@ -228,13 +222,15 @@ bool ModuleCheck::open(int deviceNumber) {
     m_report.fail(QStringLiteral("open"), reason);
     noModule(QStringLiteral("cannot open module %1 (%2): %3")
                  .arg(deviceNumber)
-                 .arg(moduleName(m_module.bus, m_module.address), reason));
+                 .arg(usbPlace(m_module.bus, m_module.address), reason));
     return false;
 }
 
 void ModuleCheck::checkBaudRates() {
     m_report.heading(QStringLiteral("Baud rates of the panel's list, set in turn"));
     for (const std::uint32_t rate : BaudRates) {
+        if (stopping())
+            return;
         const QString step = QStringLiteral("%1 baud").arg(rate);
         const FT_STATUS status = m_driver.FT_SetBaudRate(m_handle, rate);
         if (status == FT_OK)
@@ -272,6 +268,8 @@ void ModuleCheck::checkOutputs() {
                   QStringLiteral("written  read      (D7 ... D0)"));
     std::vector<PatternReading> readings;
     for (const LinePattern &pattern : outputPatterns()) {
+        if (stopping())
+            return;
         const QString name = pattern.name.leftJustified(PatternWidth);
         FT_STATUS status = write(pattern.levels);
         if (status != FT_OK) {
@@ -350,28 +348,50 @@ void ModuleCheck::leave() {
     else
         m_report.fail(QStringLiteral("close"), statusText(closed));
 
+    checkSerialDriver();
+}
+
+void ModuleCheck::checkSerialDriver() {
     const QString step = QStringLiteral("serial driver on interface %1").arg(m_module.interface);
     if (!m_driverBefore) {
         m_report.info(step, QStringLiteral("not shown by the system"));
         return;
     }
+    // None bound as the check began is how a run killed before its end leaves the module;
+    // the check leaves it as freshly plugged all the same, with the serial driver bound.
+    const bool noneBefore = m_driverBefore->isEmpty();
+    const QString expected = noneBefore ? QString::fromLatin1(SerialDriver) : *m_driverBefore;
     // The kernel binds its driver as the interface is released; give it a moment.
-    std::optional<QString> now;
-    const auto deadline = std::chrono::steady_clock::now() + Rebind;
-    do {
-        now = UsbSysfsDevice(m_module.bus, m_module.address).interfaceDriver(m_module.interface);
-        if (now == m_driverBefore)
-            break;
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < deadline);
+    const auto boundNow = [this, &expected] {
+        std::optional<QString> now;
+        const auto deadline = std::chrono::steady_clock::now() + Rebind;
+        do {
+            now =
+                UsbSysfsDevice(m_module.bus, m_module.address).interfaceDriver(m_module.interface);
+            if (now == expected)
+                break;
+            std::this_thread::sleep_for(20ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return now;
+    };
+    std::optional<QString> now = boundNow();
+    if (noneBefore && now && now->isEmpty()) {
+        bindSerialDriver(m_module.bus, m_module.address, m_module.interface);
+        now = boundNow();
+    }
     const QString shown = !now             ? QStringLiteral("not shown")
                           : now->isEmpty() ? QStringLiteral("none")
                                            : *now;
-    if (now == m_driverBefore && !now->isEmpty())
+    if (!noneBefore && now == m_driverBefore)
         m_report.ok(step, *now + QStringLiteral(" bound again"));
-    else if (now == m_driverBefore)
-        m_report.info(step, QStringLiteral("none, as before the check"));
+    else if (noneBefore && now && !now->isEmpty())
+        m_report.ok(step, *now + QStringLiteral(" bound; none was as the check began (left so "
+                                                "by a run that was killed?)"));
+    else if (noneBefore && now)
+        m_report.info(step, QStringLiteral("none, as before the check: %1 could not be bound "
+                                           "(not loaded?)")
+                                .arg(expected));
     else
-        m_report.fail(step,
-                      QStringLiteral("%1 was bound before, now %2").arg(*m_driverBefore, shown));
+        m_report.fail(step, QStringLiteral("%1 was bound before, now %2")
+                                .arg(noneBefore ? QStringLiteral("none") : *m_driverBefore, shown));
 }

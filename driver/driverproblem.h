@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+// Why a backend could not do what it was asked, where the user can do something about it:
+// install a library, a udev rule, or close the program that has the module.
+enum class DriverProblemKind {
+    None,
+    // The vendor library is not there, or not where the backend looked for it.
+    LibraryMissing,
+    // The vendor library is there but lacks functions the panel calls.
+    LibraryIncomplete,
+    // The user may not open the module's device node (no udev rule).
+    NoPermission,
+    // Another program holds the module, or the kernel's serial driver will not let it go.
+    HeldElsewhere,
+    // Another program has the module's serial port open.
+    SerialPortInUse,
+};
+
+struct DriverProblem {
+    DriverProblemKind kind = DriverProblemKind::None;
+    // One sentence for the user: the line on stderr without the program's name in front.
+    QString text;
+
+    bool isNone() const { return kind == DriverProblemKind::None; }
+    bool operator==(const DriverProblem &) const = default;
+};

@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: MIT
+// The reason behind a failure text, for a user who started the panel without a terminal:
+// where the driver knows why a call failed (the vendor library is missing, no permission, the
+// module is held elsewhere or its serial port is in use), the control that shows the failure
+// text carries the line the driver wrote on stderr as its tool tip and accessible
+// description, until it shows something else. The texts of the window stay as they are.
+// The libftdi backend's reasons are shown on the emulated module in tst_libftdidriver and
+// tst_libftdibusy.
+
+#include "panelsteps.h"
+#include "testsupport.h"
+
+#include "driver/d2xxdriver.h"
+#include "driver/tracingdriver.h"
+#include "fakelibraries.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolTip>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The control that shows the outcome of an operation.
+QWidget *outcomeControl(TFRM_Main &form, PanelOperation operation) {
+    switch (operation) {
+    case PanelOperation::Search:
+        return form.ED_count;
+    case PanelOperation::Open:
+        return form.ED_state;
+    case PanelOperation::Rate:
+        return form.PAN_Baud;
+    case PanelOperation::Mode:
+        return form.BUT_BitMode;
+    default:
+        return nullptr;
+    }
+}
+
+QString outcomeText(TFRM_Main &form, PanelOperation operation) {
+    switch (operation) {
+    case PanelOperation::Search:
+        return form.ED_count->text();
+    case PanelOperation::Open:
+        return form.ED_state->text();
+    case PanelOperation::Rate:
+        return form.PAN_Baud->caption();
+    case PanelOperation::Mode:
+        return form.BUT_BitMode->text();
+    default:
+        return {};
+    }
+}
+
+// The four controls that show an outcome, by their names.
+QList<QWidget *> outcomeControls(TFRM_Main &form) {
+    return {form.ED_count, form.ED_state, form.PAN_Baud, form.BUT_BitMode};
+}
+
+// The line on stderr that the driver writes for reason.
+void expectLine(const QString &reason) {
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(u"^orvant-panel: "_s + QRegularExpression::escape(reason) + u"$"_s));
+}
+
+// What a screen reader is given as the control's description.
+QString accessibleDescription(QWidget *control) {
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    return accessible ? accessible->text(QAccessible::Description) : u"(no interface)"_s;
+}
+
+} // namespace
+
+class tst_FailureReason : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void reasonUntilTheControlShowsSomethingElse_data();
+    void reasonUntilTheControlShowsSomethingElse();
+    void failureWithoutReasonTakesTheOldOneAway();
+    void typingOverTheFailureTextTakesTheReason_data();
+    void typingOverTheFailureTextTakesTheReason();
+    void toolTipAppearsUnderTheMouse();
+    void reasonThroughTheTrace();
+    void vendorLibraryUnusable_data();
+    void vendorLibraryUnusable();
+    void vendorLibraryFailureWithoutReason();
+};
+
+void tst_FailureReason::initTestCase() {
+    setUpTestApplication();
+}
+
+void tst_FailureReason::reasonUntilTheControlShowsSomethingElse_data() {
+    // One row for each control that shows a failure text; the window treats every kind of
+    // reason alike.
+    QTest::addColumn<PanelOperation>("operation");
+    QTest::addColumn<DriverFunction>("function");
+    QTest::addColumn<QString>("failed");
+    QTest::addColumn<QString>("succeeded");
+    QTest::newRow("count field") << PanelOperation::Search << DriverFunction::ListDevices
+                                 << u"Fehler"_s << u"1"_s;
+    QTest::newRow("state field") << PanelOperation::Open << DriverFunction::Open << u"geschlossen"_s
+                                 << u"geöffnet"_s;
+    QTest::newRow("baud panel") << PanelOperation::Rate << DriverFunction::SetBaudRate
+                                << u"Fehler"_s << u"9600"_s;
+    QTest::newRow("mode button") << PanelOperation::Mode << DriverFunction::SetBitMode
+                                 << u"Fehler!"_s << u"Mode gesetzt"_s;
+}
+
+void tst_FailureReason::reasonUntilTheControlShowsSomethingElse() {
+    QFETCH(PanelOperation, operation);
+    QFETCH(DriverFunction, function);
+    QFETCH(QString, failed);
+    QFETCH(QString, succeeded);
+    PanelFixture panel;
+    TFRM_Main &form = *panel.form;
+    if (operation == PanelOperation::Rate || operation == PanelOperation::Mode) {
+        perform(form, PanelOperation::Open);
+        QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
+    }
+    if (operation == PanelOperation::Mode)
+        chooseDirections(form, u"EAAAAAAE"_s);
+    QWidget *control = outcomeControl(form, operation);
+
+    const QString reason = u"module 0 cannot do it; do this and press \"öffnen\" again."_s;
+    panel.driver.injectFault(function, FT_IO_ERROR, SimulatedDriver::Persistence::Once,
+                             {DriverProblemKind::HeldElsewhere, reason});
+    expectLine(reason);
+    perform(form, operation);
+    QCOMPARE(outcomeText(form, operation), failed);
+    QCOMPARE(control->toolTip(), reason);
+    QCOMPARE(control->accessibleDescription(), reason);
+    QCOMPARE(accessibleDescription(control), reason);
+    // Only the control that shows the failure carries it.
+    for (QWidget *other : outcomeControls(form)) {
+        if (other != control)
+            QVERIFY2(other->toolTip().isEmpty(), qPrintable(other->objectName()));
+    }
+
+    // Another operation leaves it in place; the control's next outcome takes it away.
+    click(form.but_search);
+    if (operation != PanelOperation::Search)
+        QCOMPARE(control->toolTip(), reason);
+    perform(form, operation);
+    QCOMPARE(outcomeText(form, operation), succeeded);
+    QCOMPARE(control->toolTip(), QString());
+    QCOMPARE(control->accessibleDescription(), QString());
+    QCOMPARE(accessibleDescription(control), QString());
+}
+
+void tst_FailureReason::failureWithoutReasonTakesTheOldOneAway() {
+    // The same failure text for another cause must not keep a reason that no longer holds.
+    PanelFixture panel;
+    TFRM_Main &form = *panel.form;
+    const QString reason = u"the module is in use."_s;
+    panel.driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
+                             SimulatedDriver::Persistence::Once,
+                             {DriverProblemKind::HeldElsewhere, reason});
+    expectLine(reason);
+    click(form.but_open);
+    QCOMPARE(form.ED_state->toolTip(), reason);
+    panel.driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED);
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
+    QCOMPARE(form.ED_state->toolTip(), QString());
+    QCOMPARE(form.ED_state->accessibleDescription(), QString());
+}
+
+void tst_FailureReason::typingOverTheFailureTextTakesTheReason_data() {
+    QTest::addColumn<PanelOperation>("operation");
+    QTest::addColumn<DriverFunction>("function");
+    QTest::newRow("count field") << PanelOperation::Search << DriverFunction::ListDevices;
+    QTest::newRow("state field") << PanelOperation::Open << DriverFunction::Open;
+}
+
+void tst_FailureReason::typingOverTheFailureTextTakesTheReason() {
+    // The two fields can be typed into; what the user wrote there has no reason behind it.
+    QFETCH(PanelOperation, operation);
+    QFETCH(DriverFunction, function);
+    PanelFixture panel;
+    TFRM_Main &form = *panel.form;
+    auto *field = qobject_cast<QLineEdit *>(outcomeControl(form, operation));
+    QVERIFY(field);
+    const QString reason = u"the module is held elsewhere."_s;
+    panel.driver.injectFault(function, FT_IO_ERROR, SimulatedDriver::Persistence::Once,
+                             {DriverProblemKind::HeldElsewhere, reason});
+    expectLine(reason);
+    perform(form, operation);
+    QCOMPARE(field->toolTip(), reason);
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_X);
+    QVERIFY2(field->text().endsWith(u'x'), qPrintable(field->text()));
+    QCOMPARE(field->toolTip(), QString());
+    QCOMPARE(field->accessibleDescription(), QString());
+}
+
+void tst_FailureReason::toolTipAppearsUnderTheMouse() {
+    PanelFixture panel;
+    TFRM_Main &form = *panel.form;
+    const QString reason = u"no permission to open the module."_s;
+    panel.driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
+                             SimulatedDriver::Persistence::Once,
+                             {DriverProblemKind::NoPermission, reason});
+    expectLine(reason);
+    click(form.but_open);
+    // The mouse comes to rest on the state field, as a user's does who wonders why.
+    QTest::mouseMove(form.ED_state, form.ED_state->rect().center());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), reason);
+    QToolTip::hideText();
+}
+
+void tst_FailureReason::reasonThroughTheTrace() {
+    // With --trace the window talks to the tracing layer, which hands the reason through.
+    SimulatedDriver simulated;
+    QStringList traced;
+    TracingDriver tracing(simulated, [&traced](const QString &line) { traced.append(line); });
+    TFRM_Main form(tracing);
+    showWindow(form);
+    const QString reason = u"the module's serial port is open in another program."_s;
+    simulated.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
+                          SimulatedDriver::Persistence::Once,
+                          {DriverProblemKind::SerialPortInUse, reason});
+    expectLine(reason);
+    click(form.but_open);
+    QCOMPARE(form.ED_state->toolTip(), reason);
+    QCOMPARE(form.ED_state->accessibleDescription(), reason);
+    QCOMPARE(traced, QStringList{u"FT_Open(device=0) -> 3"_s});
+}
+
+void tst_FailureReason::vendorLibraryUnusable_data() {
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<DriverProblemKind>("kind");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("missing library")
+        << u"/nonexistent/libftd2xx-missing.so"_s << DriverProblemKind::LibraryMissing
+        << u"^orvant-panel: the D2XX library .*libftd2xx-missing.* could not be loaded .+; no "
+           "module can be reached\\.$"_s;
+    QTest::newRow("missing function")
+        << FakeLibraryWithoutWrite << DriverProblemKind::LibraryIncomplete
+        << u"^orvant-panel: the D2XX library .* lacks FT_Write; no module can be reached\\.$"_s;
+}
+
+void tst_FailureReason::vendorLibraryUnusable() {
+    // Every operation fails, and each control that shows it says why.
+    QFETCH(QString, library);
+    QFETCH(DriverProblemKind, kind);
+    QFETCH(QString, line);
+    const QRegularExpression stderrLine(line);
+    QTest::ignoreMessage(QtWarningMsg, stderrLine);
+    D2xxDriver driver(library);
+    QCOMPARE(driver.lastProblem().kind, kind);
+    const QString reason = driver.lastProblem().text;
+    QVERIFY2(stderrLine.match(u"orvant-panel: "_s + reason).hasMatch(), qPrintable(reason));
+
+    TFRM_Main form(driver);
+    showWindow(form);
+    for (QWidget *control : outcomeControls(form))
+        QCOMPARE(control->toolTip(), QString());
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"Fehler"_s);
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
+    chooseDirections(form, u"AAAAAAAA"_s);
+    click(form.BUT_BitMode);
+    QCOMPARE(form.BUT_BitMode->text(), u"Fehler!"_s);
+    for (QWidget *control :
+         {static_cast<QWidget *>(form.ED_count), static_cast<QWidget *>(form.ED_state),
+          static_cast<QWidget *>(form.BUT_BitMode)}) {
+        QCOMPARE(control->toolTip(), reason);
+        QCOMPARE(control->accessibleDescription(), reason);
+        QCOMPARE(accessibleDescription(control), reason);
+    }
+    // The rate list stays shut without an open module; its panel says nothing.
+    QCOMPARE(form.PAN_Baud->toolTip(), QString());
+}
+
+void tst_FailureReason::vendorLibraryFailureWithoutReason() {
+    // A status of the library itself says no more than the failure text.
+    FakeD2xxState *state = stateOf(FakeLibrary);
+    QVERIFY2(state, qPrintable(FakeLibrary));
+    *state = FakeD2xxState{};
+    state->status[int(FakeD2xxFunction::Open)] = FT_DEVICE_NOT_OPENED;
+    D2xxDriver driver(FakeLibrary);
+    QVERIFY(driver.isLoaded());
+    TFRM_Main form(driver);
+    showWindow(form);
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
+    QCOMPARE(form.ED_state->toolTip(), QString());
+    QVERIFY(driver.lastProblem().isNone());
+    *state = FakeD2xxState{};
+}
+
+QTEST_MAIN(tst_FailureReason)
+#include "tst_failurereason.moc"

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+// The program on an X server with a module open on the libftdi backend, against an FT232R
+// emulated with umockdev, when the X server goes away (what a logout does): Qt's X11 platform
+// ends the program with exit(1), past the event loop and the window, and the module must
+// still be given back, its interface released and the kernel's serial driver attached again.
+
+#include "emulatedft232r.h"
+#include "processwatch.h"
+
+#include <QDir>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+class tst_XServerRelease : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void xServerGone();
+
+private:
+    QString m_xvfb;
+};
+
+namespace {
+
+// Waits for the next line a program prints on stdout.
+QString nextLine(QProcess &program, int timeoutMs = 30000) {
+    [[maybe_unused]] const bool ready = QTest::qWaitFor(
+        [&] { return program.canReadLine() || program.state() != QProcess::Running; }, timeoutMs);
+    return QString::fromUtf8(program.readLine()).trimmed();
+}
+
+} // namespace
+
+void tst_XServerRelease::initTestCase() {
+    ORVANT_SKIP_WITHOUT_EMULATED_FT232R();
+    m_xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
+    if (m_xvfb.isEmpty())
+        QSKIP("Xvfb (Debian package xvfb) is needed to run the program on an X server");
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + u"/platforms"_s);
+    if (platforms.entryList({u"*qxcb*"_s}).isEmpty())
+        QSKIP("Qt's xcb platform plugin (Debian package qt6-qpa-plugins) is needed");
+}
+
+void tst_XServerRelease::xServerGone() {
+    const EmulatedFt232r device;
+    QVERIFY2(device.isValid(), qPrintable(device.error()));
+
+    // The X server runs outside the emulation: it needs none of the testbed's devices.
+    QProcessEnvironment serverEnvironment = QProcessEnvironment::systemEnvironment();
+    serverEnvironment.remove(u"LD_PRELOAD"_s);
+    serverEnvironment.remove(u"UMOCKDEV_DIR"_s);
+    QProcess server;
+    server.setProcessEnvironment(serverEnvironment);
+    // -displayfd: the server picks a free display and prints its number.
+    server.start(m_xvfb, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s,
+                          u"640x480x24"_s});
+    QVERIFY(server.waitForStarted());
+    const QString display = nextLine(server);
+    QVERIFY2(!display.isEmpty(), server.readAllStandardError().constData());
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    environment.insert(u"DISPLAY"_s, u":"_s + display);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromLocal8Bit(ORVANT_PANEL_OPENER), {u"--driver"_s, u"libftdi"_s});
+    QVERIFY(program.waitForStarted());
+    QCOMPARE(nextLine(program), u"state: geöffnet"_s);
+    QVERIFY(device.isClaimed());
+    QVERIFY(ProcessWatch::waitUntilIdle(program.processId()));
+
+    server.kill();
+    QVERIFY(server.waitForFinished(10000));
+    QVERIFY2(program.waitForFinished(20000), "the program did not end");
+    // Qt's own way out.
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(err.contains(u"The X11 connection broke"_s), qPrintable(err));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    // Released once, and the serial driver back.
+    QVERIFY(!device.isClaimed());
+    QCOMPARE(device.driverEvents(), (QStringList{u"detached ftdi_sio"_s, u"attached ftdi_sio"_s}));
+    QCOMPARE(device.boundDriver(), u"ftdi_sio"_s);
+}
+
+QTEST_GUILESS_MAIN(tst_XServerRelease)
+#include "tst_xserverrelease.moc"
