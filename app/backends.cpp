@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "backends.h"
 
-#include "commandline.h"
 #include "driver/d2xxdriver.h"
 #include "driver/simulateddriver.h"
+#include "driver/tracingdriver.h"
 
 #ifdef ORVANT_HAVE_LIBFTDI
 #include "driver/libftdidriver.h"
@@ -14,14 +14,24 @@
 
 namespace {
 
-std::unique_ptr<Driver> makeSimulated(const PanelOptions &options, QString * /*error*/) {
-    return std::make_unique<SimulatedDriver>(options.modules);
+// A backend that is not the simulated one.
+DriverSelection hardware(std::unique_ptr<Driver> backend) {
+    DriverSelection selection;
+    selection.backend = std::move(backend);
+    return selection;
 }
 
-std::unique_ptr<Driver> makeLibftdi(const PanelOptions & /*options*/,
-                                    [[maybe_unused]] QString *error) {
+DriverSelection makeSimulated(int modules, QString * /*error*/) {
+    auto simulated = std::make_unique<SimulatedDriver>(modules);
+    DriverSelection selection;
+    selection.simulated = simulated.get();
+    selection.backend = std::move(simulated);
+    return selection;
+}
+
+DriverSelection makeLibftdi(int /*modules*/, [[maybe_unused]] QString *error) {
 #ifdef ORVANT_HAVE_LIBFTDI
-    return std::make_unique<LibftdiDriver>();
+    return hardware(std::make_unique<LibftdiDriver>());
 #else
     if (error)
         *error = QStringLiteral("The libftdi driver is not part of this build (libftdi1 was "
@@ -30,9 +40,9 @@ std::unique_ptr<Driver> makeLibftdi(const PanelOptions & /*options*/,
 #endif
 }
 
-std::unique_ptr<Driver> makeD2xx(const PanelOptions & /*options*/, QString * /*error*/) {
+DriverSelection makeD2xx(int /*modules*/, QString * /*error*/) {
     // A missing vendor library is reported by the backend; the panel still starts.
-    return std::make_unique<D2xxDriver>();
+    return hardware(std::make_unique<D2xxDriver>());
 }
 
 constexpr std::array Backends = {
@@ -61,4 +71,13 @@ const Backend *findBackend(QStringView name) {
         return name == QLatin1StringView(backend.name);
     });
     return found == Backends.end() ? nullptr : &*found;
+}
+
+DriverSelection makeDriver(const Backend &backend, int modules, bool trace, QString *error) {
+    DriverSelection selection = backend.make(modules, error);
+    if (!selection.backend)
+        return {};
+    if (trace)
+        selection.tracing = std::make_unique<TracingDriver>(*selection.backend);
+    return selection;
 }

@@ -9,7 +9,17 @@
 #include <memory>
 #include <span>
 
-struct PanelOptions;
+class SimulatedDriver;
+
+// A driver the panel runs on: the backend, and the tracing layer around it if asked for.
+struct DriverSelection {
+    std::unique_ptr<Driver> backend;
+    std::unique_ptr<Driver> tracing;
+    // The backend again when it is the simulated one, for views of its modules.
+    SimulatedDriver *simulated = nullptr;
+
+    Driver &driver() const { return tracing ? *tracing : *backend; }
+};
 
 // One driver backend the panel can run on, as the command line offers it.
 struct Backend {
@@ -19,8 +29,9 @@ struct Backend {
     const char *help;
     // Whether it takes --modules (virtual modules).
     bool virtualModules;
-    // Makes the backend; fails with an empty pointer and an error when this build lacks it.
-    std::unique_ptr<Driver> (*make)(const PanelOptions &options, QString *error);
+    // Makes the backend, with that many modules when it has virtual ones; fails with an empty
+    // selection and an error when this build lacks it. Leaves the tracing layer out.
+    DriverSelection (*make)(int modules, QString *error);
 
     QString displayName() const { return QString::fromLatin1(name); }
 };
@@ -31,3 +42,8 @@ std::span<const Backend> backends();
 const Backend &defaultBackend();
 // The backend of that name, or null.
 const Backend *findBackend(QStringView name);
+
+// The backend made with that many virtual modules (when it has them) and, when trace is set,
+// the tracing layer around it. Fails (empty backend and an error) only for a backend this
+// build lacks.
+DriverSelection makeDriver(const Backend &backend, int modules, bool trace, QString *error);

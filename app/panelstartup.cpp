@@ -2,10 +2,10 @@
 #include "panelstartup.h"
 
 #include "main/tfrm_main.h"
-#include "virtualmoduleview.h"
+#include "moduleview/virtualmoduleview.h"
 
 PanelStartup::PanelStartup(const PanelOptions &options)
-    : m_selection(makeDriver(options, &m_error)) {
+    : m_selection(makeDriver(*options.driver, options.modules, options.trace, &m_error)) {
     if (!m_selection.backend)
         return;
     m_window = std::make_unique<TFRM_Main>(m_selection.driver());

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "backends.h"
 #include "commandline.h"
-#include "driverfactory.h"
 
 #include <QString>
 

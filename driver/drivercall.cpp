@@ -17,7 +17,8 @@ QString arguments(const DriverCall &call) {
             .arg(call.arg2 ? formatHandle(const_cast<void *>(call.arg2)) : QStringLiteral("null"),
                  hex(call.value, 8));
     case DriverFunction::Open:
-        return QStringLiteral("device=%1").arg(call.value);
+        // The device number is an int; value holds its bits.
+        return QStringLiteral("device=%1").arg(std::int32_t(call.value));
     case DriverFunction::SetBaudRate:
         return QStringLiteral("%1, baud=%2").arg(handle).arg(call.value);
     case DriverFunction::SetBitMode:

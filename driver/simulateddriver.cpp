@@ -48,9 +48,10 @@ FT_STATUS SimulatedDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
         call.status = FT_INVALID_PARAMETER;
         return finish(call);
     }
-    // Device numbers count the attached modules only, as the vendor driver's list does.
+    // Device numbers count the attached modules only, as the vendor driver's list does; a
+    // negative one names none (and is not counted down past the lowest int).
     int remaining = deviceNumber;
-    for (std::size_t index = 0; index < m_modules.size(); ++index) {
+    for (std::size_t index = 0; remaining >= 0 && index < m_modules.size(); ++index) {
         VirtualModule &module = m_modules[index];
         if (!module.attached || remaining-- != 0)
             continue;

@@ -8,7 +8,7 @@
 namespace {
 
 // Item placement of the classic radio group: the caption takes one text line at the top,
-// the items share the rest of the height evenly, inset 4 pixels at the left and 5 at the
+// the items share the rest of the height evenly, inset 4 pixels at the left and 6 at the
 // right.
 constexpr int TextHeight = 13;
 constexpr int ItemLeft = 4;

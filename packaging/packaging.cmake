@@ -5,7 +5,7 @@
 # The program itself and the udev rule are installed where they are built; this file adds the
 # desktop entry and the icons of the hicolor theme, the AppStream metadata, the manual page,
 # the copyright file and the changelog, and packs whatever the install step puts in place into
-# one .deb with CPack. tests/installedfiles.cpp lists every file installed, for the tests.
+# one .deb with CPack. tests/support/installedfiles.cpp lists every file installed, for the tests.
 
 include(${PROJECT_SOURCE_DIR}/packaging/hardening.cmake)
 

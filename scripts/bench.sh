@@ -2,26 +2,25 @@
 # SPDX-License-Identifier: MIT
 # Measures the panel: start-up and memory against a plain Qt window, the time each operation
 # adds to its driver call, and the USB traffic of each operation on an emulated module.
-# Prints a table per measurement and, last, one line per figure with its target.
-# Not part of CI; run it after scripts/test.sh (which installs what the build needs).
+# Prints a table per measurement and, last, one line per figure (with its target where it has
+# one). Not part of CI; run it after scripts/test.sh (which installs what the build needs).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=setup.sh
 source "$root/scripts/setup.sh"
-orvant_install_packages "$root"
-
-cd "$root"
+orvant_build "$root" bench
 build="$root/build/bench"
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)" >/dev/null
 
 export QT_QPA_PLATFORM=offscreen
 figures="$(mktemp)"
-trap 'rm -f "$figures"' EXIT
+output="$(mktemp)"
+trap 'rm -f "$figures" "$output"' EXIT
 
 run() {
-    # Tables go to the terminal as they come; the figure lines are kept for the end.
-    "$@" 2>/dev/null | tee >(grep -E '^[a-z-]+: ' >>"$figures") | grep -vE '^[a-z-]+: ' || true
+    # Tables go to the terminal as they come; the figure lines are kept for the end, from a
+    # copy that is whole once the program has ended.
+    "$@" 2>/dev/null | tee "$output" | grep -vE '^[a-z-]+: ' || true
+    grep -E '^[a-z-]+: ' "$output" >>"$figures" || true
     echo
 }
 
@@ -33,5 +32,4 @@ else
     echo "usb-traffic: not measured (bench_usb was not built: needs libftdi1 and umockdev)" >>"$figures"
 fi
 
-sleep 0.2
 cat "$figures"

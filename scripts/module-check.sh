@@ -10,11 +10,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=setup.sh
 source "$root/scripts/setup.sh"
 # The build's own output goes to stderr, so that stdout is the table alone.
-orvant_install_packages "$root" >&2
-
-cd "$root"
-cmake --preset release >/dev/null
-cmake --build --preset release >&2
+orvant_build "$root" release
 check="$root/build/release/tools/modulecheck/orvant-module-check"
 if [ ! -x "$check" ]; then
     echo "module-check.sh: the check was not built: it needs libftdi1 and libusb-1.0 (pkg-config)" >&2

@@ -6,9 +6,5 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=setup.sh
 source "$root/scripts/setup.sh"
-orvant_install_packages "$root"
-
-cd "$root"
-cmake --preset release >/dev/null
-cmake --build --preset release
+orvant_build "$root" release
 exec "$root/build/release/orvant-panel" "$@"

@@ -7,10 +7,6 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=setup.sh
 source "$root/scripts/setup.sh"
-orvant_install_packages "$root"
-
-cd "$root"
-cmake --preset release >/dev/null
-cmake --build --preset release
+orvant_build "$root" release
 QT_QPA_PLATFORM=offscreen "$root/build/release/tools/orvant-panel-screenshots" "$root/docs"
 echo "written: docs/panel.png docs/virtual-module.png"

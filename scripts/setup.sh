@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages of scripts/packages.txt that are missing. Sourced by run.sh
-# and test.sh; runs apt-get through sudo when not root.
+# What the scripts share, sourced by them: orvant_install_packages installs the Debian
+# packages of scripts/packages.txt that are missing (through sudo when not root), and
+# orvant_build installs them and builds one preset.
 set -euo pipefail
 
 orvant_install_packages() {
@@ -26,4 +27,17 @@ orvant_install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         "${missing[@]}"
+}
+
+# orvant_build ROOT PRESET: installs what is missing and builds the preset in
+# ROOT/build/PRESET. Everything it prints goes to stderr, so that a script's stdout is its
+# own.
+orvant_build() {
+    local root="$1" preset="$2"
+    orvant_install_packages "$root" >&2
+    (
+        cd "$root"
+        cmake --preset "$preset" >/dev/null
+        cmake --build --preset "$preset" -j "$(nproc)"
+    ) >&2
 }

@@ -14,8 +14,10 @@ if(NOT WIN32)
                     "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
     # The install-tree and package tests read one table of the installed files.
     add_library(orvant_installedfiles STATIC
-        installedfiles.h installedfiles.cpp desktopentry.h desktopentry.cpp)
+        support/installedfiles.h support/installedfiles.cpp support/desktopentry.h
+        support/desktopentry.cpp)
     target_link_libraries(orvant_installedfiles PUBLIC Qt6::Core)
+    target_include_directories(orvant_installedfiles PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
     orvant_add_test(tst_installtree tst_installtree.cpp
         ENVIRONMENT "ORVANT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "ORVANT_BUILD_DIR=${PROJECT_BINARY_DIR}"
                     "ORVANT_CMAKE_COMMAND=${CMAKE_COMMAND}")

@@ -1,30 +1,17 @@
 # SPDX-License-Identifier: MIT
-# Tests of the hardware backends (libftdi on an emulated device, the vendor library faked).
-
-# Two fakes of the vendor library: a complete one and one that lacks FT_Write.
-foreach(fake fake_ftd2xx fake_ftd2xx_without_write)
-    add_library(${fake} SHARED fakeftd2xx/fakeftd2xx.h fakeftd2xx/fakeftd2xx.cpp)
-    target_include_directories(${fake} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${fake} PRIVATE orvant_flags)
-endforeach()
-target_compile_definitions(fake_ftd2xx_without_write PRIVATE FAKE_D2XX_WITHOUT_WRITE)
-
-orvant_add_test(tst_d2xxdriver tst_d2xxdriver.cpp fakeftd2xx/fakelibraries.h)
-target_compile_definitions(tst_d2xxdriver PRIVATE
-    FAKE_D2XX_LIBRARY="$<TARGET_FILE:fake_ftd2xx>"
-    FAKE_D2XX_LIBRARY_WITHOUT_WRITE="$<TARGET_FILE:fake_ftd2xx_without_write>")
-add_dependencies(tst_d2xxdriver fake_ftd2xx fake_ftd2xx_without_write)
+# Tests of the hardware backends: the vendor library's backend on its fakes, libftdi1 and
+# libusb against the emulated FT232R.
+orvant_add_test(tst_d2xxdriver tst_d2xxdriver.cpp)
+orvant_use_fake_ftd2xx(tst_d2xxdriver)
 
 # Where the program takes the vendor library from: the program on its own start-up, which
 # clicks "suchen", with the fake under the vendor's file name in one folder or another.
-add_executable(panel_searcher panelsearcher.cpp)
+add_executable(panel_searcher support/panelsearcher.cpp)
 target_link_libraries(panel_searcher PRIVATE orvant_core Qt6::Test)
-orvant_add_test(tst_librarysearch tst_librarysearch.cpp fakeftd2xx/fakelibraries.h
+orvant_add_test(tst_librarysearch tst_librarysearch.cpp
     ENVIRONMENT "ORVANT_PANEL_SEARCHER=$<TARGET_FILE:panel_searcher>")
-target_compile_definitions(tst_librarysearch PRIVATE
-    FAKE_D2XX_LIBRARY="$<TARGET_FILE:fake_ftd2xx>"
-    FAKE_D2XX_LIBRARY_WITHOUT_WRITE="$<TARGET_FILE:fake_ftd2xx_without_write>")
-add_dependencies(tst_librarysearch panel_searcher fake_ftd2xx fake_ftd2xx_without_write)
+orvant_use_fake_ftd2xx(tst_librarysearch)
+add_dependencies(tst_librarysearch panel_searcher)
 if(WIN32)
     # It puts the fake into the system folder, where every other test's d2xx backend would
     # find it.
@@ -33,40 +20,13 @@ endif()
 
 # The reason behind a failure text as the tool tip of the control that shows it, on the
 # simulated backend and the vendor library's fakes.
-orvant_add_test(tst_failurereason tst_failurereason.cpp fakeftd2xx/fakelibraries.h)
-target_compile_definitions(tst_failurereason PRIVATE
-    FAKE_D2XX_LIBRARY="$<TARGET_FILE:fake_ftd2xx>"
-    FAKE_D2XX_LIBRARY_WITHOUT_WRITE="$<TARGET_FILE:fake_ftd2xx_without_write>")
-add_dependencies(tst_failurereason fake_ftd2xx fake_ftd2xx_without_write)
+orvant_add_test(tst_failurereason tst_failurereason.cpp)
+orvant_use_fake_ftd2xx(tst_failurereason)
 
-# libftdi1 and libusb against an FT232R emulated with umockdev. The test runs under
-# umockdev-wrapper, which preloads the library that redirects /sys and /dev to the testbed.
-include(emulatedusb.cmake)
-find_program(UMOCKDEV_WRAPPER umockdev-wrapper)
-if(TARGET PkgConfig::LIBFTDI1 AND TARGET orvant_emulatedft232r AND UMOCKDEV_WRAPPER)
-    # As orvant_add_test(), but started through the wrapper.
-    add_executable(tst_libftdidriver tst_libftdidriver.cpp)
-    target_link_libraries(tst_libftdidriver PRIVATE orvant_testsupport orvant_emulatedft232r)
-    add_test(NAME tst_libftdidriver
-        COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:tst_libftdidriver>)
-    set_tests_properties(tst_libftdidriver PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=verify_asan_link_order=0"
-        TIMEOUT 120)
-    # The backend when another program holds the module, and when the module stops
-    # answering; started as tst_libftdidriver is.
-    foreach(test tst_libftdibusy tst_libftditimeout)
-        add_executable(${test} ${test}.cpp)
-        target_link_libraries(${test} PRIVATE orvant_testsupport orvant_emulatedft232r)
-        add_test(NAME ${test} COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:${test}>)
-        set_tests_properties(${test} PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-            ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::verify_asan_link_order=0"
-            TIMEOUT 120)
-    endforeach()
-else()
-    message(STATUS "tst_libftdidriver: not built (needs libftdi1, umockdev-1.0 and "
-                   "umockdev-wrapper)")
-endif()
+orvant_add_test(tst_libftdidriver tst_libftdidriver.cpp EMULATED_USB TIMEOUT 120)
+# The backend when another program holds the module, and when the module stops answering.
+orvant_add_test(tst_libftdibusy tst_libftdibusy.cpp EMULATED_USB TIMEOUT 120)
+orvant_add_test(tst_libftditimeout tst_libftditimeout.cpp EMULATED_USB TIMEOUT 120)
 
 # The serial port of a module's interface and who has it open, on trees made to look like
 # sysfs and /proc (Linux only, as the libftdi backend).
@@ -90,16 +50,12 @@ if(TARGET orvant_modulecheck)
 endif()
 
 # The module check program against the emulated FT232R, run as a technician runs it.
-if(TARGET tst_libftdidriver AND TARGET orvant-module-check)
-    add_executable(tst_modulecheck tst_modulecheck.cpp)
-    target_link_libraries(tst_modulecheck PRIVATE
-        orvant_testsupport orvant_emulatedft232r orvant_outputpipe)
+if(TARGET orvant-module-check)
+    orvant_add_test(tst_modulecheck tst_modulecheck.cpp EMULATED_USB)
+endif()
+if(TARGET tst_modulecheck)
+    target_link_libraries(tst_modulecheck PRIVATE orvant_outputpipe)
     target_compile_definitions(tst_modulecheck PRIVATE
         ORVANT_MODULE_CHECK="$<TARGET_FILE:orvant-module-check>")
     add_dependencies(tst_modulecheck orvant-module-check)
-    add_test(NAME tst_modulecheck COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:tst_modulecheck>)
-    set_tests_properties(tst_modulecheck PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-        ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::verify_asan_link_order=0"
-        TIMEOUT 300)
 endif()

@@ -20,7 +20,7 @@ if(ORVANT_SANITIZE)
     # run within minutes. ORVANT_MODEL_SEQUENCES asks for more.
     target_compile_definitions(tst_modelsequences PRIVATE ORVANT_MODEL_DEFAULT_SEQUENCES=2000)
 elseif(WIN32 AND CMAKE_CROSSCOMPILING)
-    # Under wine a step costs more, and more with each sequence: see the README.
+    # Under wine a step costs more, and more with each sequence: see docs/windows.md.
     target_compile_definitions(tst_modelsequences PRIVATE ORVANT_MODEL_DEFAULT_SEQUENCES=2000)
 endif()
 # 10,000 sequences take about two and a half minutes on one core.
@@ -52,31 +52,18 @@ function(orvant_measure_memory)
 endfunction()
 orvant_measure_memory(${tst_panelfaults_TESTS})
 
-# The vendor-library backend driven by the panel, on the fakes of the library that
-# hardware.cmake builds for the backend's own tests.
-if(TARGET fake_ftd2xx AND TARGET fake_ftd2xx_without_write)
-    orvant_add_test(tst_d2xxfaults tst_d2xxfaults.cpp fakeftd2xx/fakelibraries.h
-        SLOW openCloseCycles)
-    target_link_libraries(tst_d2xxfaults PRIVATE orvant_reliability)
-    target_compile_definitions(tst_d2xxfaults PRIVATE
-        FAKE_D2XX_LIBRARY="$<TARGET_FILE:fake_ftd2xx>"
-        FAKE_D2XX_LIBRARY_WITHOUT_WRITE="$<TARGET_FILE:fake_ftd2xx_without_write>")
-    add_dependencies(tst_d2xxfaults fake_ftd2xx fake_ftd2xx_without_write)
-    orvant_measure_memory(${tst_d2xxfaults_TESTS})
-endif()
+# The vendor-library backend driven by the panel, on the fakes of the library.
+orvant_add_test(tst_d2xxfaults tst_d2xxfaults.cpp SLOW openCloseCycles)
+target_link_libraries(tst_d2xxfaults PRIVATE orvant_reliability)
+orvant_use_fake_ftd2xx(tst_d2xxfaults)
+orvant_measure_memory(${tst_d2xxfaults_TESTS})
 
-# The libftdi backend driven by the panel, on the emulated FT232R of the backend's own test
-# and, like that test, started through umockdev-wrapper.
-if(TARGET tst_libftdidriver AND TARGET orvant_emulatedft232r)
-    orvant_add_test(tst_libftdifaults tst_libftdifaults.cpp
-        reliability/contextcounter.h reliability/contextcounter.cpp
-        LAUNCHER ${UMOCKDEV_WRAPPER} SLOW openCloseCycles)
-    target_link_libraries(tst_libftdifaults PRIVATE orvant_reliability orvant_emulatedft232r
+# The libftdi backend driven by the panel, on the emulated FT232R.
+orvant_add_test(tst_libftdifaults tst_libftdifaults.cpp
+    reliability/contextcounter.h reliability/contextcounter.cpp
+    EMULATED_USB TIMEOUT 600 SLOW openCloseCycles)
+if(TARGET tst_libftdifaults)
+    target_link_libraries(tst_libftdifaults PRIVATE orvant_reliability
         PkgConfig::LIBFTDI1 PkgConfig::LIBUSB1 ${CMAKE_DL_LIBS})
-    # The preload is not the first library, so AddressSanitizer must not insist on that; the
-    # options of the run are kept.
-    set_tests_properties(${tst_libftdifaults_TESTS} PROPERTIES
-        ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::verify_asan_link_order=0"
-        TIMEOUT 600)
     orvant_measure_memory(${tst_libftdifaults_TESTS})
 endif()

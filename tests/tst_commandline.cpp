@@ -6,10 +6,9 @@
 #include "toolrun.h"
 
 #include "app/commandline.h"
-#include "app/driverfactory.h"
 #include "app/panelstartup.h"
-#include "app/virtualmodulepanel.h"
-#include "app/virtualmoduleview.h"
+#include "moduleview/virtualmodulepanel.h"
+#include "moduleview/virtualmoduleview.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -413,7 +412,8 @@ void tst_CommandLine::traceReportsEachOperation() {
     options.driver = findBackend(u"simulated");
     options.trace = true;
     QString error;
-    const DriverSelection selection = makeDriver(options, &error);
+    const DriverSelection selection =
+        makeDriver(*options.driver, options.modules, options.trace, &error);
     QVERIFY2(selection.backend, qPrintable(error));
     QVERIFY(selection.simulated);
     TFRM_Main form(selection.driver());
@@ -437,7 +437,8 @@ void tst_CommandLine::simulatedModules() {
     options.driver = findBackend(u"simulated");
     options.modules = 3;
     QString error;
-    const DriverSelection selection = makeDriver(options, &error);
+    const DriverSelection selection =
+        makeDriver(*options.driver, options.modules, options.trace, &error);
     QVERIFY(selection.backend);
     QVERIFY(!selection.tracing);
     QCOMPARE(&selection.driver(), selection.backend.get());

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The vendor-library backend, loaded from a fake of the library: arguments and statuses pass
 // through unchanged, and a missing library or function leaves a panel that starts and fails
-// every call. What every backend keeps (handles, failed opens, closing twice) is the driver
-// contract's, tst_contract_d2xx.
+// every call. What every backend keeps (handles, failed opens, closing twice, the window on it,
+// the close on destruction) is the driver contract's, tst_contract_d2xx.
 
 #include "testsupport.h"
 
 #include "driver/d2xxdriver.h"
-#include "fakeftd2xx/fakelibraries.h"
+#include "fakelibraries.h"
 
 #include <QLibrary>
 #include <QLineEdit>
@@ -17,14 +17,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-FT_HANDLE bogusHandle() {
-    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
-}
-
-} // namespace
 
 class tst_D2xxDriver : public QObject {
     Q_OBJECT
@@ -37,7 +29,6 @@ private Q_SLOTS:
     void statusPassesThrough();
     void unusableLibrary_data();
     void unusableLibrary();
-    void windowOnTheLibrary();
     void windowWithoutTheLibrary();
 
 private:
@@ -179,24 +170,6 @@ void tst_D2xxDriver::unusableLibrary() {
     QCOMPARE(written, 77u);
     // The functions that are there were not called either.
     QCOMPARE(state->callCount, 0);
-}
-
-void tst_D2xxDriver::windowOnTheLibrary() {
-    D2xxDriver driver(FakeLibrary);
-    TFRM_Main form(driver);
-    showWindow(form);
-    click(form.but_search);
-    QCOMPARE(form.ED_count->text(), u"1"_s);
-    click(form.but_open);
-    QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
-    chooseFromList(form.CB_Baud, u"19200"_s);
-    QCOMPARE(m_state->calls[m_state->callCount - 1].value, 19200u);
-    click(form.BUT_discon);
-    QCOMPARE(m_state->openHandles, 0);
-    // The window keeps its handle; after the close it no longer reaches the library.
-    const int callsAfterClose = m_state->callCount;
-    click(form.BUT_discon);
-    QCOMPARE(m_state->callCount, callsAfterClose);
 }
 
 void tst_D2xxDriver::windowWithoutTheLibrary() {

@@ -4,7 +4,7 @@
 // is the fake one of the backend's own tests.
 
 #include "driver/d2xxdriver.h"
-#include "fakeftd2xx/fakelibraries.h"
+#include "fakelibraries.h"
 #include "reliability/paneloperations.h"
 #include "reliability/processresources.h"
 #include "testmain.h"
@@ -70,8 +70,6 @@ private Q_SLOTS:
     void modulePulledOut_data();
     void modulePulledOut();
     void openCloseCycles();
-    void endWithModuleOpen_data();
-    void endWithModuleOpen();
 
 private:
     FakeD2xxState *m_state = nullptr;
@@ -182,9 +180,6 @@ void tst_D2xxFaults::modulePulledOut() {
 void tst_D2xxFaults::openCloseCycles() {
     // Every handle the library gave out is closed again; the process holds no more
     // descriptors or memory after 10,000 cycles than after the first few hundred.
-    constexpr int Cycles = 10000;
-    constexpr int WarmUp = 200;
-    constexpr std::int64_t Tolerance = std::int64_t(1) << 20;
     D2xxPanel panel(FakeLibrary);
     TFRM_Main &f = panel.form;
     const auto cycle = [&](int index) {
@@ -200,35 +195,7 @@ void tst_D2xxFaults::openCloseCycles() {
                 .arg(m_state->callCount);
         return QString();
     };
-    const CycleRun run = runCycles(WarmUp, Cycles, cycle);
-    QVERIFY2(run.trouble.isEmpty(), qPrintable(run.trouble));
-    QCOMPARE(run.after.openFileDescriptors, run.before.openFileDescriptors);
-    const QString grown = memoryGrowthBeyond(run, Tolerance);
-    QVERIFY2(grown.isEmpty(), qPrintable(grown));
-}
-
-void tst_D2xxFaults::endWithModuleOpen_data() {
-    // Found by the sanitizer run: the fake library's handle of every case that ended with the
-    // module open leaked, because the backend never closed it.
-    QTest::addColumn<bool>("pulled");
-    QTest::newRow("module in") << false;
-    QTest::newRow("module pulled out") << true;
-}
-
-void tst_D2xxFaults::endWithModuleOpen() {
-    // The user quits with the module open: the library gets its handle back.
-    QFETCH(bool, pulled);
-    {
-        D2xxPanel panel(FakeLibrary);
-        perform(panel.form, PanelOperation::Open);
-        perform(panel.form, PanelOperation::Rate);
-        QCOMPARE(m_state->openHandles, 1);
-        if (pulled)
-            pullModule(*m_state);
-        m_state->callCount = 0;
-    }
-    QCOMPARE(m_state->openHandles, 0);
-    QCOMPARE(functionsCalled(*m_state), QList<FakeD2xxFunction>{FakeD2xxFunction::Close});
+    verifyEndurance(cycle);
 }
 
 ORVANT_TEST_MAIN(tst_D2xxFaults)

@@ -12,7 +12,7 @@
 
 #include "driver/d2xxdriver.h"
 #include "driver/tracingdriver.h"
-#include "fakeftd2xx/fakelibraries.h"
+#include "fakelibraries.h"
 
 #include <QAccessible>
 #include <QLineEdit>

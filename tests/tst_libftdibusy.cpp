@@ -26,16 +26,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::uint8_t SioReset = 0x00;
+// What holds the module when the panel asks for it.
+enum class Holder { AnotherPanel, LibusbProgram, SerialDriver };
 
 const QRegularExpression HeldLine(u"^orvant-panel: the FTDI module on USB bus 001, device 002 "
                                   "is in use: another program has claimed it \\(another "
                                   "panel, or a program on libusb\\); close that program and "
                                   "press \"öffnen\" again\\.$"_s);
-
-FT_HANDLE bogusHandle() {
-    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
-}
 
 // Another program that holds the module through libusb as such programs do: the kernel's
 // driver is detached as the interface is claimed, and attached again as it is released.
@@ -82,6 +79,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(Holder)
+
 class tst_LibftdiBusy : public QObject {
     Q_OBJECT
 
@@ -114,25 +113,30 @@ void tst_LibftdiBusy::cleanup() {
 }
 
 void tst_LibftdiBusy::heldModule_data() {
-    QTest::addColumn<QString>("holder");
+    QTest::addColumn<Holder>("holder");
     QTest::addColumn<bool>("claimed");
-    QTest::newRow("another panel") << u"another panel"_s << true;
-    QTest::newRow("a libusb program") << u"a libusb program"_s << true;
-    QTest::newRow("the serial driver") << u"the serial driver"_s << false;
+    QTest::newRow("another panel") << Holder::AnotherPanel << true;
+    QTest::newRow("a libusb program") << Holder::LibusbProgram << true;
+    QTest::newRow("the serial driver") << Holder::SerialDriver << false;
 }
 
 void tst_LibftdiBusy::heldModule() {
-    QFETCH(QString, holder);
+    QFETCH(Holder, holder);
     QFETCH(bool, claimed);
     LibftdiDriver otherPanel;
     FT_HANDLE otherHandle = nullptr;
     LibusbProgram program;
-    if (holder == u"another panel"_s)
+    switch (holder) {
+    case Holder::AnotherPanel:
         QCOMPARE(otherPanel.FT_Open(0, &otherHandle), FT_STATUS(FT_OK));
-    else if (holder == u"a libusb program"_s)
+        break;
+    case Holder::LibusbProgram:
         QVERIFY(program.take());
-    else
+        break;
+    case Holder::SerialDriver:
         m_device->keepSerialDriver();
+        break;
+    }
     const QStringList requestsBefore = m_device->driverRequests();
     const QStringList eventsBefore = m_device->driverEvents();
     const QString boundBefore = m_device->boundDriver();
@@ -184,7 +188,7 @@ void tst_LibftdiBusy::failedOpenGivesBackOnlyWhatItTook() {
         QVERIFY(LibusbProgram::detachSerialDriver());
     const QStringList requestsBefore = m_device->driverRequests();
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    m_device->stallNextRequest(SioReset);
+    m_device->stallNextRequest(Ft232r::Reset);
     LibftdiDriver driver;
     FT_HANDLE handle = bogusHandle();
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_IO_ERROR));

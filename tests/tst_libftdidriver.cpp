@@ -2,10 +2,9 @@
 // The libftdi backend on the real libftdi1 and libusb, against an FT232R emulated with
 // umockdev: the USB requests that reach the module, the kernel's serial driver given up on
 // open and back on close, and failures (stalls, no permission). What every backend keeps
-// (handles, failed opens, lists, a module pulled out) is the driver contract's,
-// tst_contract_libftdi.
+// (handles, failed opens, lists, a module pulled out, the window on it, the close on
+// destruction) is the driver contract's, tst_contract_libftdi.
 
-#include "panelsteps.h"
 #include "testsupport.h"
 
 #include "driver/libftdidriver.h"
@@ -29,30 +28,15 @@ using Transfer = EmulatedFt232r::Transfer;
 
 namespace {
 
-constexpr std::uint8_t VendorOut = 0x40;
-constexpr std::uint8_t SioReset = 0x00;
-constexpr std::uint8_t SioSetBaudRate = 0x03;
-constexpr std::uint8_t SioSetBitMode = 0x0B;
+// How the rate is set around the bit mode, which must not change the divisor sent.
+enum class CallOrder { RateOnly, RateThenMode, ModeThenRate, ModeOffAgain };
 
-Transfer control(std::uint8_t request, std::uint16_t value, std::uint16_t index) {
-    Transfer transfer;
-    transfer.requestType = VendorOut;
-    transfer.request = request;
-    transfer.value = value;
-    transfer.index = index;
-    return transfer;
-}
-
-QStringList lines(const QList<Transfer> &transfers) {
-    QStringList result;
-    for (const Transfer &transfer : transfers)
-        result.append(transfer.toString());
-    return result;
-}
-
-FT_HANDLE bogusHandle() {
-    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
-}
+constexpr std::pair<CallOrder, const char *> CallOrders[] = {
+    {CallOrder::RateOnly, "rate only"},
+    {CallOrder::RateThenMode, "rate then mode"},
+    {CallOrder::ModeThenRate, "mode then rate"},
+    {CallOrder::ModeOffAgain, "mode off again"},
+};
 
 // Without CAP_DAC_OVERRIDE even root is held to a node's file mode. Capabilities belong to
 // the thread, and the driver calls are made on this one.
@@ -80,6 +64,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(CallOrder)
+
 class tst_LibftdiDriver : public QObject {
     Q_OBJECT
 
@@ -100,8 +86,6 @@ private Q_SLOTS:
     void stalledRequest_data();
     void stalledRequest();
     void noPermission();
-    void windowOnTheModule();
-    void windowWithoutModule();
     void windowToldNoPermission();
 
 private:
@@ -140,8 +124,9 @@ void tst_LibftdiDriver::openTakesTheChannelFromTheKernel() {
     QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_s});
     QCOMPARE(m_device->driverRequests(), QStringList{u"disconnect-claim 0"_s});
     // libftdi resets the chip and sets its power-on rate of 9600 baud.
-    QCOMPARE(lines(m_device->transfers()),
-             lines({control(SioReset, 0x0000, 1), control(SioSetBaudRate, 0x4138, 0)}));
+    QCOMPARE(transferLines(m_device->transfers()),
+             transferLines(
+                 {control(Ft232r::Reset, 0x0000, 1), control(Ft232r::SetBaudRate, 0x4138, 0)}));
 
     QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
     QVERIFY(!m_device->isClaimed());
@@ -174,7 +159,7 @@ void tst_LibftdiDriver::secondOpenFails() {
 
 void tst_LibftdiDriver::baudDivisor_data() {
     QTest::addColumn<std::uint32_t>("rate");
-    QTest::addColumn<QString>("order");
+    QTest::addColumn<CallOrder>("order");
     QTest::addColumn<std::uint16_t>("value");
 
     // FT232R: 3 MHz over the divisor, eighths coded in bits 14 and 15.
@@ -184,40 +169,42 @@ void tst_LibftdiDriver::baudDivisor_data() {
     };
     for (const Rate &rate :
          {Rate{9600, 0x4138}, Rate{300, 0x2710}, Rate{19200, 0x809C}, Rate{115200, 0x001A}}) {
-        for (const QString &order :
-             {u"rate only"_s, u"rate then mode"_s, u"mode then rate"_s, u"mode off again"_s}) {
-            QTest::addRow("%u, %s", rate.rate, qPrintable(order))
-                << rate.rate << order << rate.value;
-        }
+        for (const auto &[order, name] : CallOrders)
+            QTest::addRow("%u, %s", rate.rate, name) << rate.rate << order << rate.value;
     }
 }
 
 void tst_LibftdiDriver::baudDivisor() {
     QFETCH(std::uint32_t, rate);
-    QFETCH(QString, order);
+    QFETCH(CallOrder, order);
     QFETCH(std::uint16_t, value);
     LibftdiDriver driver;
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
 
-    if (order == u"rate only"_s) {
+    switch (order) {
+    case CallOrder::RateOnly:
         QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
-    } else if (order == u"rate then mode"_s) {
+        break;
+    case CallOrder::RateThenMode:
         QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
         QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
-    } else if (order == u"mode then rate"_s) {
+        break;
+    case CallOrder::ModeThenRate:
         QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
         QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
-    } else {
+        break;
+    case CallOrder::ModeOffAgain:
         QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
         QCOMPARE(driver.FT_SetBitMode(handle, 0x81, FT_BITMODE_RESET), FT_STATUS(FT_OK));
         QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
+        break;
     }
     QList<Transfer> rates;
     for (const Transfer &transfer : m_device->controlTransfers())
-        if (transfer.request == SioSetBaudRate)
+        if (transfer.request == Ft232r::SetBaudRate)
             rates.append(transfer);
-    QCOMPARE(lines(rates), lines({control(SioSetBaudRate, value, 0)}));
+    QCOMPARE(transferLines(rates), transferLines({control(Ft232r::SetBaudRate, value, 0)}));
 }
 
 void tst_LibftdiDriver::refusedRate_data() {
@@ -234,7 +221,7 @@ void tst_LibftdiDriver::refusedRate() {
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_INVALID_BAUD_RATE));
-    QCOMPARE(lines(m_device->transfers()), QStringList());
+    QCOMPARE(transferLines(m_device->transfers()), QStringList());
     // The module still takes a good rate.
     QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_OK));
 }
@@ -267,8 +254,8 @@ void tst_LibftdiDriver::bitMode() {
     QVERIFY(handle);
     QCOMPARE(driver.FT_SetBitMode(handle, mask, mode), status);
     const QList<Transfer> expected =
-        value < 0 ? QList<Transfer>{} : QList<Transfer>{control(SioSetBitMode, value, 1)};
-    QCOMPARE(lines(m_device->transfers()), lines(expected));
+        value < 0 ? QList<Transfer>{} : QList<Transfer>{control(Ft232r::SetBitMode, value, 1)};
+    QCOMPARE(transferLines(m_device->transfers()), transferLines(expected));
 }
 
 void tst_LibftdiDriver::writeIsOneBulkTransfer_data() {
@@ -291,43 +278,32 @@ void tst_LibftdiDriver::writeIsOneBulkTransfer() {
     QCOMPARE(driver.FT_Write(handle, bytes.data(), std::uint32_t(bytes.size()), &written),
              FT_STATUS(FT_OK));
     QCOMPARE(written, std::uint32_t(bytes.size()));
-    Transfer expected;
-    expected.type = Transfer::Type::BulkOut;
-    expected.endpoint = 0x02;
-    expected.data = bytes;
-    QCOMPARE(lines(m_device->transfers()), lines({expected}));
+    QCOMPARE(transferLines(m_device->transfers()), transferLines({bulkOut(bytes)}));
 }
 
 void tst_LibftdiDriver::stalledRequest_data() {
-    QTest::addColumn<QString>("call");
-    QTest::newRow("baud rate") << u"baud rate"_s;
-    QTest::newRow("bit mode") << u"bit mode"_s;
-    QTest::newRow("write") << u"write"_s;
+    QTest::addColumn<ModuleCall>("call");
+    QTest::newRow("baud rate") << ModuleCall::BaudRate;
+    QTest::newRow("bit mode") << ModuleCall::BitMode;
+    QTest::newRow("write") << ModuleCall::Write;
 }
 
 void tst_LibftdiDriver::stalledRequest() {
-    QFETCH(QString, call);
+    QFETCH(ModuleCall, call);
     LibftdiDriver driver;
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
-    std::uint8_t byte = 0x0F;
     std::uint32_t written = 77;
-    const auto makeCall = [&] {
-        if (call == u"baud rate"_s)
-            return driver.FT_SetBaudRate(handle, 9600);
-        if (call == u"bit mode"_s)
-            return driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG);
-        return driver.FT_Write(handle, &byte, 1, &written);
-    };
-    if (call == u"baud rate"_s)
-        m_device->stallNextRequest(SioSetBaudRate);
-    else if (call == u"bit mode"_s)
-        m_device->stallNextRequest(SioSetBitMode);
+    const auto makeCall = [&] { return callModule(driver, handle, call, &written); };
+    if (call == ModuleCall::BaudRate)
+        m_device->stallNextRequest(Ft232r::SetBaudRate);
+    else if (call == ModuleCall::BitMode)
+        m_device->stallNextRequest(Ft232r::SetBitMode);
     else
         m_device->stallNextBulkOut();
 
     QCOMPARE(makeCall(), FT_STATUS(FT_IO_ERROR));
-    if (call == u"write"_s)
+    if (call == ModuleCall::Write)
         QCOMPARE(written, 0u);
     // The stall was for one request only; the module goes on working.
     QCOMPARE(makeCall(), FT_STATUS(FT_OK));
@@ -354,46 +330,6 @@ void tst_LibftdiDriver::noPermission() {
     std::uint32_t count = 0;
     QCOMPARE(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_STATUS(FT_OK));
     QCOMPARE(count, 1u);
-}
-
-void tst_LibftdiDriver::windowOnTheModule() {
-    LibftdiDriver driver;
-    TFRM_Main form(driver);
-    showWindow(form);
-    click(form.but_search);
-    QCOMPARE(form.ED_count->text(), u"1"_s);
-    click(form.but_open);
-    QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
-    QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_s});
-
-    // D0 and D7 outputs, the others inputs; then the rate, after the mode.
-    chooseDirections(form, u"EAAAAAAE"_s);
-    m_device->clearLog();
-    click(form.BUT_BitMode);
-    QCOMPARE(form.BUT_BitMode->text(), u"Mode gesetzt"_s);
-    chooseFromList(form.CB_Baud, u"9600"_s);
-    QCOMPARE(form.PAN_Baud->caption(), u"9600"_s);
-    click(form.BUTT_ALL1);
-    Transfer allHigh;
-    allHigh.type = Transfer::Type::BulkOut;
-    allHigh.endpoint = 0x02;
-    allHigh.data = QByteArray("\xff", 1);
-    QCOMPARE(lines(m_device->transfers()), lines({control(SioSetBitMode, 0x0181, 1),
-                                                  control(SioSetBaudRate, 0x4138, 0), allHigh}));
-
-    click(form.BUT_discon);
-    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
-}
-
-void tst_LibftdiDriver::windowWithoutModule() {
-    m_device->unplug();
-    LibftdiDriver driver;
-    TFRM_Main form(driver);
-    showWindow(form);
-    click(form.but_search);
-    QCOMPARE(form.ED_count->text(), u"0"_s);
-    click(form.but_open);
-    QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
 }
 
 void tst_LibftdiDriver::windowToldNoPermission() {

@@ -19,9 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::uint8_t SioSetBaudRate = 0x03;
-constexpr std::uint8_t SioSetBitMode = 0x0B;
-
 // A shown window on the backend.
 struct LibftdiPanel {
     LibftdiPanel() { showWindow(form); }
@@ -109,10 +106,10 @@ void tst_LibftdiFaults::failingCall() {
         prepareLines(f);
         switch (failure) {
         case Failure::StallRate:
-            m_device->stallNextRequest(SioSetBaudRate);
+            m_device->stallNextRequest(Ft232r::SetBaudRate);
             break;
         case Failure::StallMode:
-            m_device->stallNextRequest(SioSetBitMode);
+            m_device->stallNextRequest(Ft232r::SetBitMode);
             break;
         case Failure::StallWrite:
             m_device->stallNextBulkOut();
@@ -173,9 +170,6 @@ void tst_LibftdiFaults::modulePulledOut() {
 void tst_LibftdiFaults::openCloseCycles() {
     // Each cycle takes the channel from the kernel's driver and gives it back; after 10,000 the
     // process holds no more descriptors, contexts or memory than after the first few hundred.
-    constexpr int Cycles = 10000;
-    constexpr int WarmUp = 200;
-    constexpr std::int64_t Tolerance = std::int64_t(2) << 20;
     LibftdiPanel panel;
     TFRM_Main &f = panel.form;
     const auto cycle = [&](int index) {
@@ -192,29 +186,26 @@ void tst_LibftdiFaults::openCloseCycles() {
                 .arg(liveLibusbContexts());
         return QString();
     };
-    const CycleRun run = runCycles(WarmUp, Cycles, cycle);
-    QVERIFY2(run.trouble.isEmpty(), qPrintable(run.trouble));
+    EnduranceLimits limits;
+    limits.memoryTolerance = std::int64_t(2) << 20;
     // The emulation keeps every request about the kernel's driver and every change of its
     // binding, four short strings a cycle that clearLog() does not drop; allow for them.
-    const qsizetype logged = m_device->driverEvents().size() + m_device->driverRequests().size();
+    limits.keptOnPurpose = [this] {
+        const qsizetype logged =
+            m_device->driverEvents().size() + m_device->driverRequests().size();
 #ifdef __SANITIZE_ADDRESS__
-    // AddressSanitizer adds a header and red zones to each of them.
-    constexpr std::int64_t BytesPerEntry = 256;
+        // AddressSanitizer adds a header and red zones to each of them.
+        constexpr std::int64_t BytesPerEntry = 256;
 #else
-    constexpr std::int64_t BytesPerEntry = 128;
+        constexpr std::int64_t BytesPerEntry = 128;
 #endif
-    const std::int64_t logAllowance = std::int64_t(logged) * BytesPerEntry;
-    qInfo("%lld driver events and requests logged", static_cast<long long>(logged));
+        qInfo("%lld driver events and requests logged", static_cast<long long>(logged));
+        return std::int64_t(logged) * BytesPerEntry;
+    };
     // The emulation's own sockets and the preload's files come and go by one or two; a
     // descriptor lost per cycle would be thousands.
-    constexpr int DescriptorSlack = 4;
-    QVERIFY2(run.after.openFileDescriptors <= run.before.openFileDescriptors + DescriptorSlack,
-             qPrintable(QStringLiteral("open descriptors grew from %1 to %2")
-                            .arg(run.before.openFileDescriptors)
-                            .arg(run.after.openFileDescriptors)));
-    const QString grown = memoryGrowthBeyond(run, Tolerance + logAllowance);
-    QVERIFY2(grown.isEmpty(), qPrintable(grown));
-    reportResources(run);
+    limits.descriptorSlack = 4;
+    verifyEndurance(cycle, limits);
 }
 
 ORVANT_TEST_MAIN(tst_LibftdiFaults)

@@ -25,10 +25,6 @@ using Transfer = EmulatedFt232r::Transfer;
 
 namespace {
 
-constexpr std::uint8_t SioReset = 0x00;
-constexpr std::uint8_t SioSetBaudRate = 0x03;
-constexpr std::uint8_t SioSetBitMode = 0x0B;
-
 // What a user may wait for a module that does not answer.
 constexpr qint64 LongestWaitMs = 1500;
 
@@ -83,29 +79,23 @@ void tst_LibftdiTimeout::verifyLastTransferCancelled() {
 }
 
 void tst_LibftdiTimeout::deadModuleFailsTheCall_data() {
-    QTest::addColumn<QString>("call");
+    QTest::addColumn<ModuleCall>("call");
     // The control request left unanswered, or -1 for the bulk write.
     QTest::addColumn<int>("request");
-    QTest::newRow("baud rate (control request)") << u"baud rate"_s << int(SioSetBaudRate);
-    QTest::newRow("bit mode (control request)") << u"bit mode"_s << int(SioSetBitMode);
-    QTest::newRow("write (bulk transfer)") << u"write"_s << -1;
+    QTest::newRow("baud rate (control request)")
+        << ModuleCall::BaudRate << int(Ft232r::SetBaudRate);
+    QTest::newRow("bit mode (control request)") << ModuleCall::BitMode << int(Ft232r::SetBitMode);
+    QTest::newRow("write (bulk transfer)") << ModuleCall::Write << -1;
 }
 
 void tst_LibftdiTimeout::deadModuleFailsTheCall() {
-    QFETCH(QString, call);
+    QFETCH(ModuleCall, call);
     QFETCH(int, request);
     LibftdiDriver driver;
     FT_HANDLE handle = nullptr;
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
-    std::uint8_t byte = 0x0F;
     std::uint32_t written = 77;
-    const auto makeCall = [&] {
-        if (call == u"baud rate"_s)
-            return driver.FT_SetBaudRate(handle, 9600);
-        if (call == u"bit mode"_s)
-            return driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG);
-        return driver.FT_Write(handle, &byte, 1, &written);
-    };
+    const auto makeCall = [&] { return callModule(driver, handle, call, &written); };
     if (request < 0)
         m_device->ignoreNextBulkOut();
     else
@@ -113,13 +103,14 @@ void tst_LibftdiTimeout::deadModuleFailsTheCall() {
 
     FT_STATUS status = FT_OK;
     const qint64 elapsed = timed([&] { status = makeCall(); });
-    qInfo("%s on a module that does not answer: failed after %lld ms", qPrintable(call), elapsed);
+    qInfo("%s on a module that does not answer: failed after %lld ms", QTest::currentDataTag(),
+          elapsed);
     QCOMPARE(status, FT_STATUS(FT_IO_ERROR));
     QVERIFY2(elapsed < LongestWaitMs, qPrintable(QString::number(elapsed)));
     // It failed because the module did not answer in time, not for some other reason.
     QVERIFY2(elapsed >= LibftdiDriver::UsbTimeoutMs / 2, qPrintable(QString::number(elapsed)));
     verifyLastTransferCancelled();
-    if (call == u"write"_s)
+    if (call == ModuleCall::Write)
         QCOMPARE(written, 0u);
 
     // The module answers again, and the same handle works at once.
@@ -129,7 +120,7 @@ void tst_LibftdiTimeout::deadModuleFailsTheCall() {
     QVERIFY2(next < LibftdiDriver::UsbTimeoutMs / 2, qPrintable(QString::number(next)));
     QCOMPARE(m_device->transfers().size(), 1);
     QCOMPARE(m_device->transfers().first().status, 0);
-    if (call == u"write"_s)
+    if (call == ModuleCall::Write)
         QCOMPARE(written, 1u);
     QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
     QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
@@ -137,7 +128,7 @@ void tst_LibftdiTimeout::deadModuleFailsTheCall() {
 
 void tst_LibftdiTimeout::deadModuleFailsTheOpen() {
     // The chip takes the claim and never answers its reset.
-    m_device->ignoreNextRequest(SioReset);
+    m_device->ignoreNextRequest(Ft232r::Reset);
     LibftdiDriver driver;
     FT_HANDLE handle = nullptr;
     FT_STATUS status = FT_OK;
@@ -174,7 +165,7 @@ void tst_LibftdiTimeout::windowShowsTheFailure() {
     const auto operate = [&] { perform(form, operation); };
     const auto shown = [&] { return baud ? form.PAN_Baud->caption() : form.BUT_BitMode->text(); };
 
-    m_device->ignoreNextRequest(baud ? SioSetBaudRate : SioSetBitMode);
+    m_device->ignoreNextRequest(baud ? Ft232r::SetBaudRate : Ft232r::SetBitMode);
     const qint64 elapsed = timed(operate);
     qInfo("%s in the window on a module that does not answer: %lld ms",
           qPrintable(operationName(operation)), elapsed);

@@ -9,7 +9,7 @@
 #include "toolrun.h"
 
 #include "driver/d2xxdriver.h"
-#include "fakeftd2xx/fakelibraries.h"
+#include "fakelibraries.h"
 
 #include <QDir>
 #include <QFile>

@@ -84,8 +84,8 @@ void tst_Lifecycle::nothingWithoutTheUser_data() {
 }
 
 void tst_Lifecycle::nothingWithoutTheUser() {
-    // Variables that once made the program drive a module and take pictures by itself, or
-    // quit after its first paint.
+    // Variables that a test hook in the program would read, to drive a module and take
+    // pictures by itself or to quit after its first paint: the program must not heed them.
     QFETCH(QStringList, arguments);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());

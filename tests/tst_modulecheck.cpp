@@ -26,10 +26,6 @@ using Transfer = EmulatedFt232r::Transfer;
 
 namespace {
 
-constexpr std::uint8_t SioSetBaudRate = 0x03;
-constexpr std::uint8_t SioSetBitMode = 0x0B;
-constexpr std::uint8_t SioReadPins = 0x0C;
-
 const QString IoError = u"FT_IO_ERROR (4), the module refused the request or did not answer"_s;
 
 enum class Fault {
@@ -121,9 +117,9 @@ ToolRun tst_ModuleCheck::check(const QStringList &arguments, const QStringList &
 }
 
 void tst_ModuleCheck::verifyLeftAsPlugged() {
-    QCOMPARE(m_device->bitMode(), std::uint8_t(0));
-    QCOMPARE(m_device->bitMask(), std::uint8_t(0));
-    QCOMPARE(m_device->outputLatch(), std::uint8_t(0));
+    QCOMPARE(m_device->chip().bitMode(), std::uint8_t(0));
+    QCOMPARE(m_device->chip().bitMask(), std::uint8_t(0));
+    QCOMPARE(m_device->chip().outputLatch(), std::uint8_t(0));
     QVERIFY(!m_device->isClaimed());
     QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
 }
@@ -154,11 +150,11 @@ void tst_ModuleCheck::healthyModule() {
     for (const Transfer &transfer : m_device->transfers()) {
         if (transfer.type == Transfer::Type::BulkOut)
             written += transfer.data;
-        else if (transfer.request == SioSetBitMode)
+        else if (transfer.request == Ft232r::SetBitMode)
             requests.append(u"mode %1"_s.arg(transfer.value, 4, 16, QLatin1Char('0')));
-        else if (transfer.request == SioReadPins)
+        else if (transfer.request == Ft232r::ReadPins)
             ++reads;
-        else if (transfer.request == SioSetBaudRate)
+        else if (transfer.request == Ft232r::SetBaudRate)
             requests.append(u"rate"_s);
     }
     // libftdi's open sets the power-on rate before the check sets those of the list.
@@ -210,16 +206,16 @@ void tst_ModuleCheck::fault() {
     switch (fault) {
     case Fault::StuckAt0:
     case Fault::StuckAt1:
-        m_device->setLineStuck(line, fault == Fault::StuckAt1);
+        m_device->chip().setLineStuck(line, fault == Fault::StuckAt1);
         break;
     case Fault::Shorted:
-        m_device->shortLines(line, other);
+        m_device->chip().shortLines(line, other);
         break;
     case Fault::BitModeRefused:
-        m_device->refuseRequest(SioSetBitMode);
+        m_device->chip().refuseRequest(Ft232r::SetBitMode);
         break;
     case Fault::ReadPinsRefused:
-        m_device->refuseRequest(SioReadPins);
+        m_device->chip().refuseRequest(Ft232r::ReadPins);
         break;
     }
     const ToolRun run = check();
@@ -230,8 +226,8 @@ void tst_ModuleCheck::fault() {
     QVERIFY(run.out.contains(rowOf(u"close"_s, u"ok"_s)));
     QVERIFY(!m_device->isClaimed());
     QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
-    QCOMPARE(m_device->outputLatch(), std::uint8_t(0));
-    QCOMPARE(m_device->bitMode(), std::uint8_t(0));
+    QCOMPARE(m_device->chip().outputLatch(), std::uint8_t(0));
+    QCOMPARE(m_device->chip().bitMode(), std::uint8_t(0));
 }
 
 void tst_ModuleCheck::serialDriverNotBack() {
@@ -280,8 +276,8 @@ void tst_ModuleCheck::serialDriverNotBoundBefore() {
     QVERIFY(run.out.endsWith(u"Result: PASS, every row holds.\n"_s));
     QVERIFY(!m_device->isClaimed());
     QCOMPARE(m_device->boundDriver(), unloaded ? QString() : u"ftdi_sio"_s);
-    QCOMPARE(m_device->outputLatch(), std::uint8_t(0));
-    QCOMPARE(m_device->bitMode(), std::uint8_t(0));
+    QCOMPARE(m_device->chip().outputLatch(), std::uint8_t(0));
+    QCOMPARE(m_device->chip().bitMode(), std::uint8_t(0));
 }
 
 void tst_ModuleCheck::interrupted_data() {
@@ -300,7 +296,7 @@ void tst_ModuleCheck::interrupted() {
     // The chip does not answer the first read-pins: the check waits in its first pattern,
     // with the lines in bit-bang mode, until the transfer's timeout. Meanwhile it is
     // interrupted.
-    m_device->ignoreNextRequest(SioReadPins);
+    m_device->ignoreNextRequest(Ft232r::ReadPins);
     OutputPipe table;
     QVERIFY(table.isValid());
     QProcess program;
@@ -316,7 +312,7 @@ void tst_ModuleCheck::interrupted() {
     // The first pattern is written; the check waits for the pins.
     QVERIFY2(QTest::qWaitFor([this] { return !m_device->bulkOutTransfers().isEmpty(); }, 30000),
              table.readUntil("no such text", 0).constData());
-    QCOMPARE(m_device->bitMode(), std::uint8_t(0x01));
+    QCOMPARE(m_device->chip().bitMode(), std::uint8_t(0x01));
     if (number != 0)
         ::kill(pid_t(program.processId()), number);
     else

@@ -186,11 +186,6 @@ void tst_PanelFaults::unplugBeforeAndAfter() {
 
 void tst_PanelFaults::openCloseCycles() {
     // Opening and closing over and over holds no descriptors and no memory.
-    constexpr int Cycles = 10000;
-    constexpr int WarmUp = 200;
-    // Allocator slack. Under AddressSanitizer the test runs without its quarantine of freed
-    // blocks (see reliability.cmake), which would otherwise grow to hundreds of megabytes.
-    constexpr std::int64_t Tolerance = std::int64_t(1) << 20;
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
     const auto cycle = [&](int index) {
@@ -205,12 +200,7 @@ void tst_PanelFaults::openCloseCycles() {
         panel.driver.clearCalls();
         return QString();
     };
-    const CycleRun run = runCycles(WarmUp, Cycles, cycle);
-    QVERIFY2(run.trouble.isEmpty(), qPrintable(run.trouble));
-    QCOMPARE(run.after.openFileDescriptors, run.before.openFileDescriptors);
-    const QString grown = memoryGrowthBeyond(run, Tolerance);
-    QVERIFY2(grown.isEmpty(), qPrintable(grown));
-    reportResources(run);
+    verifyEndurance(cycle);
 }
 
 ORVANT_TEST_MAIN(tst_PanelFaults)

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 class tst_SimulatedDriver : public QObject {
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void lineLevels();
     void observerSeesEveryChange();
     void tracingPassesThroughAndReports();
+    void tracedDeviceNumber_data();
+    void tracedDeviceNumber();
 };
 
 void tst_SimulatedDriver::handlesAreUniqueAndChecked() {
@@ -198,6 +202,27 @@ void tst_SimulatedDriver::lineLevels() {
     std::uint32_t count = 0;
     QCOMPARE(driver.FT_Write(handle, &byte, 1, &count), FT_STATUS(FT_OK));
     QCOMPARE(int(driver.module(0).lineLevels()), levels);
+}
+
+void tst_SimulatedDriver::tracedDeviceNumber_data() {
+    QTest::addColumn<int>("device");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("first") << 0 << u"FT_Open(device=0) -> 0, handle=0x1"_s;
+    QTest::newRow("beyond the list") << 1 << u"FT_Open(device=1) -> 2"_s;
+    QTest::newRow("negative") << -1 << u"FT_Open(device=-1) -> 2"_s;
+    QTest::newRow("lowest") << std::numeric_limits<int>::min()
+                            << u"FT_Open(device=-2147483648) -> 2"_s;
+}
+
+void tst_SimulatedDriver::tracedDeviceNumber() {
+    // The trace shows the number the caller passed, sign and all.
+    QFETCH(int, device);
+    SimulatedDriver simulated(1);
+    QStringList lines;
+    TracingDriver tracing(simulated, [&](const QString &line) { lines.append(line); });
+    FT_HANDLE handle = nullptr;
+    tracing.FT_Open(device, &handle);
+    QTEST(lines.value(0), "line");
 }
 
 void tst_SimulatedDriver::observerSeesEveryChange() {

@@ -5,9 +5,10 @@
 #include "panelsteps.h"
 #include "testsupport.h"
 
-#include "app/linelamp.h"
-#include "app/virtualmodulepanel.h"
-#include "app/virtualmoduleview.h"
+#include "app/panelstartup.h"
+#include "moduleview/linelamp.h"
+#include "moduleview/virtualmodulepanel.h"
+#include "moduleview/virtualmoduleview.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,23 +17,35 @@
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A panel on a simulated driver with the view shown beside it, as the program starts it.
+PanelOptions simulatedModules(int modules) {
+    PanelOptions options;
+    options.driver = findBackend(u"simulated");
+    options.modules = modules;
+    return options;
+}
+
+// The panel on simulated modules with the view shown beside it, started as the program starts
+// it.
 struct ViewFixture {
     explicit ViewFixture(int modules = 1)
-        : panel(modules)
-        , view(std::make_unique<VirtualModuleView>(panel.driver)) {
-        view->showBeside(*panel.form);
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        : startup(simulatedModules(modules))
+        , form(startup.window())
+        , driver(*startup.simulatedDriver())
+        , view(startup.moduleView()) {
+        startup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(QTest::qWaitForWindowExposed(view));
     }
 
-    PanelFixture panel;
-    std::unique_ptr<VirtualModuleView> view;
+    PanelStartup startup;
+    TFRM_Main *form;
+    SimulatedDriver &driver;
+    VirtualModuleView *view;
 };
 
 QString lineName(int line) {
@@ -40,21 +53,21 @@ QString lineName(int line) {
 }
 
 // One step of a session: something done at the panel, or to the module under it.
-using SessionStep = std::function<void(PanelFixture &)>;
+using SessionStep = std::function<void(ViewFixture &)>;
 using Session = QList<SessionStep>;
 
 SessionStep operate(PanelOperation operation) {
-    return [operation](PanelFixture &f) { perform(*f.form, operation); };
+    return [operation](ViewFixture &f) { perform(*f.form, operation); };
 }
 
 // Chooses the rate from the baud rate list.
 SessionStep rate(const QString &entry) {
-    return [entry](PanelFixture &f) { perform(*f.form, PanelOperation::Rate, entry); };
+    return [entry](ViewFixture &f) { perform(*f.form, PanelOperation::Rate, entry); };
 }
 
 // Chooses the directions (D7 first, as chooseDirections() takes them), then programs them.
 SessionStep program(const QString &directions) {
-    return [directions](PanelFixture &f) {
+    return [directions](ViewFixture &f) {
         chooseDirections(*f.form, directions);
         perform(*f.form, PanelOperation::Mode);
     };
@@ -63,7 +76,7 @@ SessionStep program(const QString &directions) {
 // Chooses the lines that are to be 1 (D7 first, as chooseOutputs() takes them), then sets
 // the outputs.
 SessionStep setOutputs(const QString &lines) {
-    return [lines](PanelFixture &f) {
+    return [lines](ViewFixture &f) {
         chooseOutputs(*f.form, lines);
         perform(*f.form, PanelOperation::SetOutputs);
     };
@@ -71,15 +84,15 @@ SessionStep setOutputs(const QString &lines) {
 
 // Makes the next call of the function fail.
 SessionStep fail(DriverFunction function) {
-    return [function](PanelFixture &f) { f.driver.injectFault(function, FT_IO_ERROR); };
+    return [function](ViewFixture &f) { f.driver.injectFault(function, FT_IO_ERROR); };
 }
 
 SessionStep unplug() {
-    return [](PanelFixture &f) { f.driver.unplug(0); };
+    return [](ViewFixture &f) { f.driver.unplug(0); };
 }
 
 SessionStep replug() {
-    return [](PanelFixture &f) { f.driver.replug(0); };
+    return [](ViewFixture &f) { f.driver.replug(0); };
 }
 
 QString labelText(VirtualModulePanel *panel, const QString &name) {
@@ -215,7 +228,7 @@ void tst_VirtualModuleView::followsSession() {
     QFETCH(Session, steps);
     ViewFixture f;
     for (const SessionStep &step : steps) {
-        step(f.panel);
+        step(f);
         if (QTest::currentTestFailed())
             return;
     }
@@ -232,12 +245,12 @@ void tst_VirtualModuleView::linesInPanelOrder() {
     ViewFixture f;
     VirtualModulePanel *panel = f.view->modulePanel(0);
     QVERIFY(panel);
-    const TFRM_Main &form = *f.panel.form;
+    const TFRM_Main &form = *f.form;
     // From D7 at the left to D0 at the right, in the view as in the panel.
     for (int line = 7; line > 0; --line) {
         const auto x = [&](const QString &prefix, int n) {
             QWidget *widget = panel->findChild<QWidget *>(prefix + lineName(n));
-            return widget ? widget->mapTo(f.view.get(), QPoint(0, 0)).x() : -1;
+            return widget ? widget->mapTo(f.view, QPoint(0, 0)).x() : -1;
         };
         QVERIFY(form.directionGroup(line)->x() < form.directionGroup(line - 1)->x());
         QVERIFY2(x(u"lamp_"_s, line) < x(u"lamp_"_s, line - 1), qPrintable(lineName(line)));
@@ -252,13 +265,13 @@ void tst_VirtualModuleView::severalModules() {
         QVERIFY(f.view->modulePanel(index));
     QVERIFY(!f.view->modulePanel(3));
     // With the first module pulled out, "öffnen" gets the second one.
-    f.panel.driver.unplug(0);
-    click(f.panel.form->but_open);
+    f.driver.unplug(0);
+    click(f.form->but_open);
     QCOMPARE(labelText(f.view->modulePanel(0), u"state"_s), u"nicht angeschlossen"_s);
     QCOMPARE(labelText(f.view->modulePanel(1), u"state"_s), u"geöffnet"_s);
     QCOMPARE(labelText(f.view->modulePanel(2), u"state"_s), u"geschlossen"_s);
-    program(u"EEEEEEEE"_s)(f.panel);
-    setOutputs(u"10000001"_s)(f.panel);
+    program(u"EEEEEEEE"_s)(f);
+    setOutputs(u"10000001"_s)(f);
     QCOMPARE(shownLamps(f.view->modulePanel(1)), u"10000001"_s);
     QCOMPARE(shownLamps(f.view->modulePanel(2)), u"11111111"_s);
     QCOMPARE(shownLamps(f.view->modulePanel(0)), u"--------"_s);
@@ -276,18 +289,18 @@ void tst_VirtualModuleView::readOnly() {
     QVERIFY(lamp);
     QTest::mouseClick(lamp, Qt::LeftButton);
     QVERIFY(lamp->isLit());
-    QVERIFY(f.panel.driver.calls().empty());
+    QVERIFY(f.driver.calls().empty());
 }
 
 void tst_VirtualModuleView::besideMainWindow() {
     ViewFixture f;
-    const QRect main = f.panel.form->frameGeometry();
+    const QRect main = f.form->frameGeometry();
     const QRect view = f.view->frameGeometry();
     QVERIFY2(view.left() > main.right(),
              qPrintable(u"%1 vs %2"_s.arg(view.left()).arg(main.right())));
     QCOMPARE(view.top(), main.top());
     QVERIFY(!f.view->testAttribute(Qt::WA_QuitOnClose));
-    QCOMPARE(f.view->font(), f.panel.form->font());
+    QCOMPARE(f.view->font(), f.form->font());
 }
 
 void tst_VirtualModuleView::closingMainWindowEndsProgram() {
@@ -298,9 +311,9 @@ void tst_VirtualModuleView::closingMainWindowEndsProgram() {
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
     guard.start(5000);
-    QTimer::singleShot(0, f.panel.form.get(), [&f] { f.panel.form->close(); });
+    QTimer::singleShot(0, f.form, [&f] { f.form->close(); });
     QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(!f.panel.form->isVisible());
+    QVERIFY(!f.form->isVisible());
     QVERIFY(!f.view->isVisible());
 }
 
@@ -311,11 +324,11 @@ void tst_VirtualModuleView::closingViewKeepsPanel() {
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
     guard.start(5000);
-    QTimer::singleShot(0, f.view.get(), [&f] { f.view->close(); });
+    QTimer::singleShot(0, f.view, [&f] { f.view->close(); });
     // Well after the view has gone, the panel is still open; closing it then ends the loop.
-    QTimer::singleShot(300, f.panel.form.get(), [&f, &panelStillThere] {
-        panelStillThere = f.panel.form->isVisible();
-        f.panel.form->close();
+    QTimer::singleShot(300, f.form, [&f, &panelStillThere] {
+        panelStillThere = f.form->isVisible();
+        f.form->close();
     });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(panelStillThere);

@@ -9,8 +9,8 @@
 #include "app/commandline.h"
 #include "app/panelstartup.h"
 #include "app/utf8locale.h"
-#include "app/virtualmoduleview.h"
 #include "main/tfrm_main.h"
+#include "moduleview/virtualmoduleview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,7 +60,9 @@ bool save(QWidget &window, const QDir &folder, const QString &name) {
 
 bool makeFolder(const QString &folder) {
     std::error_code error;
-    const std::filesystem::path path(folder.toStdString());
+    // From UTF-16, so that the path is the folder's name in the system's own encoding (the
+    // UTF-8 bytes of toStdString() would be read in the ANSI code page on Windows).
+    const std::filesystem::path path(folder.toStdU16String());
     std::filesystem::create_directories(path, error);
     if (!error && !std::filesystem::is_directory(path, error))
         error = std::make_error_code(std::errc::not_a_directory);

@@ -128,7 +128,8 @@ int main(int argc, char **argv) {
     std::printf("(panel: --driver simulated with the virtual module view; default: the default "
                 "driver, no view;\n floor: the same 33 stock widgets with the same geometry, "
                 "style and font, nothing else)\n");
-    std::printf("startup-ratio: %.3f (target <= 1.10; %.3f against a window with one label)\n",
+    // Against a bare window the ratio is for information: the floor below is the target.
+    std::printf("startup-ratio: %.3f (information; %.3f against a window with one label)\n",
                 ms[Panel] / ms[Minimal], ms[Panel] / ms[Label]);
     std::printf("memory-overhead: %.2f MiB (target <= 4 MiB; %.2f MiB against a window with "
                 "one label)\n",

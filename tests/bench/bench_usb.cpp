@@ -5,8 +5,8 @@
 
 #include "app/application.h"
 #include "driver/libftdidriver.h"
+#include "emulatedft232r.h"
 #include "main/tfrm_main.h"
-#include "tests/emulatedft232r.h"
 
 #include <QApplication>
 
@@ -92,9 +92,7 @@ int main(int argc, char **argv) {
         device.clearLog();
         step.action();
         const QList<EmulatedFt232r::Transfer> transfers = device.transfers();
-        QStringList shown;
-        for (const EmulatedFt232r::Transfer &transfer : transfers)
-            shown.append(transfer.toString());
+        const QStringList shown = transferLines(transfers);
         std::printf("%-12s %10lld %10d  %s\n", step.name, static_cast<long long>(transfers.size()),
                     step.minimum, qPrintable(shown.join(u"; "_s)));
         if (step.minimum >= 0 && transfers.size() > step.minimum)

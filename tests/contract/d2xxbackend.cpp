@@ -6,7 +6,7 @@
 #include "drivercontract.h"
 
 #include "driver/d2xxdriver.h"
-#include "fakeftd2xx/fakelibraries.h"
+#include "fakelibraries.h"
 
 #include <QTest>
 
@@ -83,6 +83,29 @@ public:
             setStatus(function, FT_IO_ERROR);
     }
 
+    void dropDriver() override {
+        m_callsBeforeDrop = m_state->callCount;
+        m_driver.reset();
+    }
+    bool moduleHeldOpen() const override { return m_state->openHandles > 0; }
+
+    void checkAfterWindowSession() override {
+        // The rate the user chose reached the library as such.
+        bool rateSet = false;
+        for (int index = 0; index < m_state->callCount; ++index) {
+            const FakeD2xxCall &call = m_state->calls[index];
+            rateSet =
+                rateSet || (call.function == FakeD2xxFunction::SetBaudRate && call.value == 19200u);
+        }
+        QVERIFY(rateSet);
+    }
+
+    void checkAfterDriverDropped(bool /*pulledOut*/) override {
+        // The destructor made one call, the close, whatever the library answers by now.
+        QCOMPARE(m_state->callCount, m_callsBeforeDrop + 1);
+        QCOMPARE(m_state->calls[m_state->callCount - 1].function, FakeD2xxFunction::Close);
+    }
+
     void checkAfterFailedOpen(OpenFailure failure) override {
         // Only the opens reached the library.
         const int opens = failure == OpenFailure::NowhereToPut  ? 0
@@ -98,6 +121,7 @@ private:
 
     FakeD2xxState *m_state = nullptr;
     std::unique_ptr<D2xxDriver> m_driver;
+    int m_callsBeforeDrop = 0;
 };
 
 } // namespace

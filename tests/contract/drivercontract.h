@@ -61,9 +61,20 @@ public:
     // Whether a failed write reports 0 bytes written (rather than leaving the count alone).
     virtual bool zeroesWrittenOnFailure() const { return false; }
 
-    // What only this backend checks: after a count of the modules, and after a failed open.
+    // Destroys driver() as the end of the program does, with what it has open, and keeps the
+    // module (or library) for the checks that follow; setUp() makes the next driver.
+    virtual void dropDriver() = 0;
+    // Whether a handle on the module is open now, as the module or library sees it. A module
+    // pulled out holds none, and simulated modules go with their driver.
+    virtual bool moduleHeldOpen() const = 0;
+
+    // What only this backend checks: after a count of the modules, after a failed open, after
+    // a session in the window (before its close), and after dropDriver().
     virtual void checkAfterListing() {}
     virtual void checkAfterFailedOpen(OpenFailure /*failure*/) {}
+    virtual void checkAfterWindowSession() {}
+    virtual void checkAfterWindowClosed() {}
+    virtual void checkAfterDriverDropped(bool /*pulledOut*/) {}
 };
 
 ContractBackend &contractBackend();

@@ -13,8 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::uint8_t SioReset = 0x00;
-
 class LibftdiBackend final : public ContractBackend {
 public:
     QString name() const override { return u"libftdi"_s; }
@@ -22,6 +20,7 @@ public:
     QString unavailableReason() const override { return EmulatedFt232r::skipMessage(); }
 
     void setUp() override {
+        m_unplugged = false;
         ORVANT_PLUG_IN_EMULATED_FT232R(m_device);
         m_driver = std::make_unique<LibftdiDriver>();
     }
@@ -34,21 +33,21 @@ public:
 
     // The USB transfers, and the requests about the kernel's serial driver.
     QStringList reached() const override {
-        QStringList lines;
-        for (const EmulatedFt232r::Transfer &transfer : m_device->transfers())
-            lines.append(transfer.toString());
-        return lines + m_device->driverRequests();
+        return transferLines(m_device->transfers()) + m_device->driverRequests();
     }
 
     FT_STATUS failNextOpen() override {
-        m_device->stallNextRequest(SioReset);
+        m_device->stallNextRequest(Ft232r::Reset);
         return FT_IO_ERROR;
     }
 
     // Releasing the interface has no request the emulation could refuse.
     std::optional<FT_STATUS> arrangeFailingClose() override { return std::nullopt; }
     void clearFailures() override {}
-    void unplug() override { m_device->unplug(); }
+    void unplug() override {
+        m_device->unplug();
+        m_unplugged = true;
+    }
     bool zeroesWrittenOnFailure() const override { return true; }
 
     void checkAfterListing() override {
@@ -56,6 +55,29 @@ public:
         QCOMPARE(m_device->transfers().size(), 0);
         QCOMPARE(m_device->driverEvents(), QStringList());
         QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
+    }
+
+    void dropDriver() override { m_driver.reset(); }
+    // The kernel drops a claim when its module is pulled out; the emulation keeps it.
+    bool moduleHeldOpen() const override { return !m_unplugged && m_device->isClaimed(); }
+
+    void checkAfterWindowSession() override {
+        // The open took the serial port from the kernel; the mode, the rate and the outputs
+        // are one request each.
+        QCOMPARE(m_device->driverEvents(), QStringList{u"detached ftdi_sio"_s});
+        const QStringList transfers = transferLines(m_device->transfers());
+        QCOMPARE(transfers.mid(transfers.size() - 3),
+                 transferLines({control(Ft232r::SetBitMode, 0x0181, 1),
+                                control(Ft232r::SetBaudRate, 0x809C, 0),
+                                bulkOut(QByteArray("\xff", 1))}));
+    }
+
+    void checkAfterWindowClosed() override { QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s); }
+
+    void checkAfterDriverDropped(bool pulledOut) override {
+        // The serial port is the kernel's again.
+        if (!pulledOut)
+            QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
     }
 
     void checkAfterFailedOpen(OpenFailure failure) override {
@@ -71,6 +93,7 @@ public:
 private:
     std::unique_ptr<EmulatedFt232r> m_device;
     std::unique_ptr<LibftdiDriver> m_driver;
+    bool m_unplugged = false;
 };
 
 } // namespace

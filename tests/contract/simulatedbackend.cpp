@@ -47,6 +47,9 @@ public:
     void clearFailures() override { m_driver->clearFaults(); }
     void unplug() override { m_driver->unplug(0); }
 
+    void dropDriver() override { m_driver.reset(); }
+    bool moduleHeldOpen() const override { return m_driver && m_driver->module(0).open; }
+
     void checkAfterFailedOpen(OpenFailure failure) override {
         QCOMPARE(m_driver->module(0).open, failure == OpenFailure::AlreadyOpen);
     }

@@ -1,23 +1,24 @@
 // SPDX-License-Identifier: MIT
 // The contract every backend keeps, whatever it drives: a failed open leaves the caller's
 // handle as it was, only handles given out and not closed since reach the module or library,
-// a handle closes once, only the list of the panel's count is made, and nothing is written
-// after a close. One executable per backend runs this table on its fixture.
+// a handle closes once, only the list of the panel's count is made, nothing is written after a
+// close, and destroying the driver closes what is still open. The window works on it as on
+// any other. One executable per backend runs this table on its fixture.
 
 #include "drivercontract.h"
+#include "panelsteps.h"
 #include "testsupport.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(OpenFailure)
-
 namespace {
 
-FT_HANDLE bogusHandle() {
-    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
-}
+// A handle that the driver did not give out, or no longer holds.
+enum class DeadHandle { Null, NeverOpened, Closed, OfAnotherDriver };
 
 // What some libraries write to the handle when their open fails.
 FT_HANDLE scribbledHandle() {
@@ -30,6 +31,9 @@ FT_HANDLE openModule(Driver &driver) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(OpenFailure)
+Q_DECLARE_METATYPE(DeadHandle)
 
 class tst_DriverContract : public QObject {
     Q_OBJECT
@@ -47,6 +51,10 @@ private Q_SLOTS:
     void closeTwice_data();
     void closeTwice();
     void modulePulledOut();
+    void destroyingClosesWhatIsOpen_data();
+    void destroyingClosesWhatIsOpen();
+    void windowOnTheModule();
+    void windowWithoutModule();
 
 private:
     ContractBackend &m_backend = contractBackend();
@@ -141,28 +149,34 @@ void tst_DriverContract::failedOpenLeavesHandle() {
 }
 
 void tst_DriverContract::onlyLiveHandlesReachTheModule_data() {
-    QTest::addColumn<QString>("which");
-    QTest::newRow("null") << u"null"_s;
-    QTest::newRow("never opened") << u"never opened"_s;
-    QTest::newRow("closed (calls after the close)") << u"closed"_s;
-    QTest::newRow("of another driver") << u"of another driver"_s;
+    QTest::addColumn<DeadHandle>("which");
+    QTest::newRow("null") << DeadHandle::Null;
+    QTest::newRow("never opened") << DeadHandle::NeverOpened;
+    QTest::newRow("closed (calls after the close)") << DeadHandle::Closed;
+    QTest::newRow("of another driver") << DeadHandle::OfAnotherDriver;
 }
 
 void tst_DriverContract::onlyLiveHandlesReachTheModule() {
-    QFETCH(QString, which);
+    QFETCH(DeadHandle, which);
     Driver &driver = m_backend.driver();
     const std::unique_ptr<Driver> other = m_backend.makeDriver();
     FT_HANDLE handle = nullptr;
-    if (which == u"never opened"_s) {
+    switch (which) {
+    case DeadHandle::Null:
+        break;
+    case DeadHandle::NeverOpened:
         handle = bogusHandle();
-    } else if (which == u"closed"_s) {
+        break;
+    case DeadHandle::Closed:
         handle = openModule(driver);
         QVERIFY(handle);
         QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
         QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
-    } else if (which == u"of another driver"_s) {
+        break;
+    case DeadHandle::OfAnotherDriver:
         handle = openModule(*other);
         QVERIFY(handle);
+        break;
     }
     const QStringList before = m_backend.reached();
 
@@ -231,6 +245,63 @@ void tst_DriverContract::modulePulledOut() {
     QCOMPARE(again, bogusHandle());
     driver.FT_Close(handle);
     QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
+}
+
+void tst_DriverContract::destroyingClosesWhatIsOpen_data() {
+    QTest::addColumn<bool>("pulledOut");
+    QTest::newRow("module in") << false;
+    QTest::newRow("module pulled out") << true;
+}
+
+void tst_DriverContract::destroyingClosesWhatIsOpen() {
+    // The user quits with the module open: the module or library gets its handle back.
+    QFETCH(bool, pulledOut);
+    Driver &driver = m_backend.driver();
+    const FT_HANDLE handle = openModule(driver);
+    QVERIFY(handle);
+    QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_OK));
+    QVERIFY(m_backend.moduleHeldOpen());
+    if (pulledOut)
+        m_backend.unplug();
+    m_backend.dropDriver();
+    QVERIFY(!m_backend.moduleHeldOpen());
+    m_backend.checkAfterDriverDropped(pulledOut);
+}
+
+void tst_DriverContract::windowOnTheModule() {
+    // A session in the window as a user has it: count, open, directions, rate, outputs, close.
+    TFRM_Main form(m_backend.driver());
+    showWindow(form);
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"1"_s);
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
+    QVERIFY(m_backend.moduleHeldOpen());
+    // D0 and D7 outputs, the others inputs; then the rate, after the mode.
+    chooseDirections(form, u"EAAAAAAE"_s);
+    click(form.BUT_BitMode);
+    QCOMPARE(form.BUT_BitMode->text(), u"Mode gesetzt"_s);
+    chooseFromList(form.CB_Baud, u"19200"_s);
+    QCOMPARE(form.PAN_Baud->caption(), u"19200"_s);
+    click(form.BUTT_ALL1);
+    m_backend.checkAfterWindowSession();
+    click(form.BUT_discon);
+    QVERIFY(!m_backend.moduleHeldOpen());
+    m_backend.checkAfterWindowClosed();
+    // The window keeps its handle; after the close it no longer reaches the module.
+    const QStringList afterClose = m_backend.reached();
+    click(form.BUT_discon);
+    QCOMPARE(m_backend.reached(), afterClose);
+}
+
+void tst_DriverContract::windowWithoutModule() {
+    m_backend.unplug();
+    TFRM_Main form(m_backend.driver());
+    showWindow(form);
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"0"_s);
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
 }
 
 QTEST_MAIN(tst_DriverContract)

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QtGlobal>
 
 #ifdef Q_OS_WIN
@@ -66,4 +67,24 @@ void reportResources(const CycleRun &run) {
     qInfo("resident %lld -> %lld bytes, %d descriptors",
           static_cast<long long>(run.before.residentBytes),
           static_cast<long long>(run.after.residentBytes), run.after.openFileDescriptors);
+}
+
+void verifyEndurance(const std::function<QString(int)> &cycle, const EnduranceLimits &limits) {
+    constexpr int Cycles = 10000;
+    constexpr int WarmUp = 200;
+    const CycleRun run = runCycles(WarmUp, Cycles, cycle);
+    QVERIFY2(run.trouble.isEmpty(), qPrintable(run.trouble));
+    if (limits.descriptorSlack == 0) {
+        QCOMPARE(run.after.openFileDescriptors, run.before.openFileDescriptors);
+    } else {
+        QVERIFY2(run.after.openFileDescriptors <=
+                     run.before.openFileDescriptors + limits.descriptorSlack,
+                 qPrintable(QStringLiteral("open descriptors grew from %1 to %2")
+                                .arg(run.before.openFileDescriptors)
+                                .arg(run.after.openFileDescriptors)));
+    }
+    const std::int64_t kept = limits.keptOnPurpose ? limits.keptOnPurpose() : 0;
+    const QString grown = memoryGrowthBeyond(run, limits.memoryTolerance + kept);
+    QVERIFY2(grown.isEmpty(), qPrintable(grown));
+    reportResources(run);
 }

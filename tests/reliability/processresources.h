@@ -33,3 +33,22 @@ QString memoryGrowthBeyond(const CycleRun &run, std::int64_t tolerance);
 
 // Prints the run's resident memory and descriptors with the test's output.
 void reportResources(const CycleRun &run);
+
+// What an endurance run may leave behind.
+struct EnduranceLimits {
+    // Resident memory the allocator may keep (its slack). Under AddressSanitizer endurance
+    // tests run without its quarantine of freed blocks (see reliability.cmake), which would
+    // otherwise grow to hundreds of megabytes.
+    std::int64_t memoryTolerance = std::int64_t(1) << 20;
+    // Memory a fake keeps on purpose, asked once the cycles have run; may be empty.
+    std::function<std::int64_t()> keptOnPurpose;
+    // Open descriptors that may come and go beside the test's own (a preload's files).
+    int descriptorSlack = 0;
+};
+
+// The endurance run of the fault tests: 200 cycles to warm up, then 10,000 between two
+// readings of the process's resources, and the verdict. Fails the running test function at
+// the first cycle that reports trouble, or when descriptors or memory grew beyond limits;
+// call it last. cycle gets the cycle's number and returns an empty string, or what went
+// wrong.
+void verifyEndurance(const std::function<QString(int)> &cycle, const EnduranceLimits &limits = {});

@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdint>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,25 @@ QStringList PanelFixture::callLines() const {
     for (const DriverCall &call : driver.calls())
         lines.append(formatDriverCall(call));
     return lines;
+}
+
+FT_STATUS callModule(Driver &driver, FT_HANDLE handle, ModuleCall call, std::uint32_t *written) {
+    switch (call) {
+    case ModuleCall::BaudRate:
+        return driver.FT_SetBaudRate(handle, 9600);
+    case ModuleCall::BitMode:
+        return driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG);
+    case ModuleCall::Write: {
+        std::uint8_t byte = 0x0F;
+        std::uint32_t count = 0;
+        return driver.FT_Write(handle, &byte, 1, written ? written : &count);
+    }
+    }
+    return FT_OTHER_ERROR;
+}
+
+FT_HANDLE bogusHandle() {
+    return reinterpret_cast<FT_HANDLE>(std::uintptr_t(0x5a5a5a50));
 }
 
 void showWindow(QWidget &window) {

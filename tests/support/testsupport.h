@@ -30,6 +30,19 @@ struct PanelFixture {
     QStringList callLines() const;
 };
 
+// One call on an open module, for tables of cases that make each of them.
+enum class ModuleCall { BaudRate, BitMode, Write };
+Q_DECLARE_METATYPE(ModuleCall)
+
+// Makes the call on handle: 9600 baud, every line an output in asynchronous bit-bang, or one
+// byte (0x0F) written, its count left in *written when given.
+FT_STATUS callModule(Driver &driver, FT_HANDLE handle, ModuleCall call,
+                     std::uint32_t *written = nullptr);
+
+// A handle that no driver gave out, for the calls that must refuse it (and the opens that
+// must leave it as it was).
+FT_HANDLE bogusHandle();
+
 // Shows a window and waits until it is on screen, as the user sees it before clicking.
 void showWindow(QWidget &window);
 

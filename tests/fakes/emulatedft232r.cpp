@@ -52,31 +52,6 @@ template <typename T> UMockdevIoctlData *resolveArgument(UMockdevIoctlClient *cl
 
 } // namespace
 
-QString EmulatedFt232r::Transfer::toString() const {
-    switch (type) {
-    case Type::Control:
-        return QStringLiteral("control %1 %2 value=%3 index=%4 length=%5 data=%6 status=%7")
-            .arg(requestType, 2, 16, QLatin1Char('0'))
-            .arg(request, 2, 16, QLatin1Char('0'))
-            .arg(value, 4, 16, QLatin1Char('0'))
-            .arg(index, 4, 16, QLatin1Char('0'))
-            .arg(length)
-            .arg(QString::fromLatin1(data.toHex()))
-            .arg(status);
-    case Type::BulkOut:
-        return QStringLiteral("bulk out %1 data=%2 status=%3")
-            .arg(endpoint, 2, 16, QLatin1Char('0'))
-            .arg(QString::fromLatin1(data.toHex()))
-            .arg(status);
-    case Type::BulkIn:
-        return QStringLiteral("bulk in %1 length=%2 status=%3")
-            .arg(endpoint, 2, 16, QLatin1Char('0'))
-            .arg(length)
-            .arg(status);
-    }
-    return {};
-}
-
 QString EmulatedFt232r::skipMessage() {
     const QString reason = unavailableReason();
     return reason.isEmpty() ? reason : u"The emulated module needs umockdev: "_s + reason;
@@ -455,7 +430,7 @@ void EmulatedFt232r::submitUrb(UMockdevIoctlClient *client) {
         umockdev_ioctl_client_complete(client, 0, 0);
         return;
     }
-    followChip(transfer, completion);
+    m_chip.follow(transfer, completion.status, completion.actualLength, completion.answer);
     transfer.status = completion.status;
     m_log.append(transfer);
     // The device answers at once; the answer reaches the URB when libusb reaps it, as it
@@ -583,89 +558,5 @@ void EmulatedFt232r::showSerialPort(bool shown) {
         for (const QByteArray &directory : {tty, port + "/tty", port})
             g_rmdir(directory.constData());
         g_unlink(node.constData());
-    }
-}
-
-std::uint8_t EmulatedFt232r::bitMask() const {
-    const std::lock_guard lock(m_mutex);
-    return m_bitMask;
-}
-
-std::uint8_t EmulatedFt232r::bitMode() const {
-    const std::lock_guard lock(m_mutex);
-    return m_bitMode;
-}
-
-std::uint8_t EmulatedFt232r::outputLatch() const {
-    const std::lock_guard lock(m_mutex);
-    return m_latch;
-}
-
-std::uint8_t EmulatedFt232r::pinLevels() const {
-    const std::lock_guard lock(m_mutex);
-    return pinLevelsLocked();
-}
-
-void EmulatedFt232r::setLineStuck(int line, bool level) {
-    const std::lock_guard lock(m_mutex);
-    const auto bit = std::uint8_t(1u << line);
-    m_stuckLow = level ? m_stuckLow & ~bit : m_stuckLow | bit;
-    m_stuckHigh = level ? m_stuckHigh | bit : m_stuckHigh & ~bit;
-}
-
-void EmulatedFt232r::shortLines(int first, int second) {
-    const std::lock_guard lock(m_mutex);
-    m_shorts.append({first, second});
-}
-
-void EmulatedFt232r::refuseRequest(std::uint8_t request) {
-    const std::lock_guard lock(m_mutex);
-    m_refusedRequests.append(request);
-}
-
-std::uint8_t EmulatedFt232r::pinLevelsLocked() const {
-    constexpr std::uint8_t BitBang = 0x01;
-    std::uint8_t driven = 0;
-    std::uint8_t levels = 0xFF;
-    if (m_bitMode == BitBang) {
-        driven = m_bitMask;
-        levels = std::uint8_t((m_latch & driven) | ~driven);
-    }
-    for (const auto &[first, second] : m_shorts) {
-        const auto pair = std::uint8_t(1u << first | 1u << second);
-        const bool low = (driven & pair & ~levels) != 0;
-        levels = low ? std::uint8_t(levels & ~pair) : std::uint8_t(levels | pair);
-    }
-    return std::uint8_t((levels & ~m_stuckLow) | m_stuckHigh);
-}
-
-void EmulatedFt232r::followChip(const Transfer &transfer, Completion &completion) {
-    constexpr std::uint8_t VendorRequest = 0x40;
-    constexpr std::uint8_t DeviceToHost = 0x80;
-    constexpr std::uint8_t SetBitMode = 0x0B;
-    constexpr std::uint8_t ReadPins = 0x0C;
-    constexpr std::uint8_t BitBang = 0x01;
-    if (transfer.type == Transfer::Type::BulkOut) {
-        // In bit-bang mode each byte sets the outputs in turn; the last one stays.
-        if (completion.status == 0 && m_bitMode == BitBang && !transfer.data.isEmpty())
-            m_latch = std::uint8_t(transfer.data.back());
-        return;
-    }
-    if (transfer.type != Transfer::Type::Control)
-        return;
-    if (m_refusedRequests.contains(transfer.request)) {
-        completion.status = -EPIPE;
-        completion.actualLength = 0;
-        completion.answer.clear();
-        return;
-    }
-    if (completion.status != 0 || (transfer.requestType & 0x60) != VendorRequest)
-        return;
-    if (transfer.request == SetBitMode && !(transfer.requestType & DeviceToHost)) {
-        m_bitMask = std::uint8_t(transfer.value & 0xFF);
-        m_bitMode = std::uint8_t(transfer.value >> 8);
-    } else if (transfer.request == ReadPins && (transfer.requestType & DeviceToHost) &&
-               completion.actualLength >= 1) {
-        completion.answer[8] = char(pinLevelsLocked());
     }
 }

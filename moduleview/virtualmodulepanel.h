@@ -17,7 +17,7 @@ class VirtualModulePanel final : public QGroupBox {
     Q_OBJECT
 
 public:
-    VirtualModulePanel(int index, QWidget *parent = nullptr);
+    explicit VirtualModulePanel(int index, QWidget *parent = nullptr);
 
     void display(const VirtualModule &module);
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ft232rchip.h"
+#include "usbtransfer.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,7 +18,8 @@ typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 typedef struct _UMockdevIoctlData UMockdevIoctlData;
 
 // One FT232R module (0403:6001) on USB bus 1, device 2, emulated with umockdev: sysfs as the
-// kernel shows it and a usbdevfs node that answers libusb's requests. Every transfer that
+// kernel shows it and a usbdevfs node that answers libusb's requests (URBs, the claim of
+// interface 0, the kernel's driver on it) for the chip behind it (chip()). Every transfer that
 // reaches the device is logged. The kernel's serial driver starts out bound to interface 0.
 // Sysfs shows interface 0 (1-1:1.0) with a driver link that follows boundDriver(), naming
 // usbfs while an open node holds the interface.
@@ -26,23 +30,7 @@ typedef struct _UMockdevIoctlData UMockdevIoctlData;
 // through a node stays claimed until it is released; the kernel would release it on close.
 class EmulatedFt232r {
 public:
-    struct Transfer {
-        enum class Type { Control, BulkOut, BulkIn };
-        Type type = Type::Control;
-        std::uint8_t endpoint = 0;
-        // The setup packet of a control transfer.
-        std::uint8_t requestType = 0;
-        std::uint8_t request = 0;
-        std::uint16_t value = 0;
-        std::uint16_t index = 0;
-        std::uint16_t length = 0;
-        // What a bulk OUT transfer or an OUT control transfer carried.
-        QByteArray data;
-        // Status the device answered with: 0, or a negative errno (-EPIPE for a stall).
-        int status = 0;
-
-        QString toString() const;
-    };
+    using Transfer = UsbTransfer;
 
     static constexpr const char *DeviceNode = "/dev/bus/usb/001/002";
     static constexpr const char *SerialDriver = "ftdi_sio";
@@ -100,21 +88,10 @@ public:
     // sysfs.
     void unplug();
 
-    // The chip's bit-bang state as the requests it accepted left it: the direction mask and
-    // mode of the last bit-mode request, and the byte last written in bit-bang mode.
-    std::uint8_t bitMask() const;
-    std::uint8_t bitMode() const;
-    std::uint8_t outputLatch() const;
-    // The levels on D0 to D7 (bit n for Dn), which the read-pins request answers: in bit-bang
-    // mode an output line carries the level last written to it and an input reads 1 through
-    // its pull-up; out of it every line reads 1. The faults below are applied.
-    std::uint8_t pinLevels() const;
-    // Faults of the module's lines. A stuck line reads its level whatever drives it. Two
-    // shorted lines read the same level: 0 when either drives 0, else 1.
-    void setLineStuck(int line, bool level);
-    void shortLines(int first, int second);
-    // Every request with this bRequest is answered with a stall from now on.
-    void refuseRequest(std::uint8_t request);
+    // The chip behind the node: its lines, their faults, the requests it refuses.
+    Ft232rChip &chip() { return m_chip; }
+    const Ft232rChip &chip() const { return m_chip; }
+
     // The kernel's serial driver is unloaded (or blacklisted): asked to attach it, the kernel
     // binds nothing. A driver bound now stays bound.
     void unloadSerialDriver();
@@ -136,6 +113,8 @@ private:
     UMockdevIoctlBase *m_handler = nullptr;
     QString m_sysfsPath;
     QString m_error;
+    // The chip behind the node; it keeps its own lock.
+    Ft232rChip m_chip;
 
     mutable std::mutex m_mutex;
     QList<Transfer> m_log;
@@ -165,21 +144,10 @@ private:
 
     // Adds interface 0 to sysfs, with its driver link.
     bool addInterface();
-    // The chip's own state after a transfer it answered, and its answer to read-pins.
-    void followChip(const Transfer &transfer, Completion &completion);
-    std::uint8_t pinLevelsLocked() const;
     void linkDriver();
     // Makes the serial driver's tty in sysfs and its node, or takes them away.
     void showSerialPort(bool shown);
 
-    // The lines of the chip and their faults.
-    std::uint8_t m_bitMask = 0;
-    std::uint8_t m_bitMode = 0;
-    std::uint8_t m_latch = 0;
-    std::uint8_t m_stuckLow = 0;
-    std::uint8_t m_stuckHigh = 0;
-    QList<std::pair<int, int>> m_shorts;
-    QList<std::uint8_t> m_refusedRequests;
     bool m_serialDriverUnloaded = false;
     // The interface's directory in the testbed's sysfs, and what its driver link names now
     // (empty for none).
