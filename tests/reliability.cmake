@@ -43,11 +43,14 @@ target_link_libraries(tst_panelfaults PRIVATE orvant_reliability)
 
 # Endurance tests measure resident memory. AddressSanitizer keeps freed blocks in a
 # quarantine of up to 256 MB, which would read as growth; these tests run without it, on top
-# of whatever ASAN_OPTIONS the run sets. Use after free is still caught by all other tests.
+# of whatever ASAN_OPTIONS the run sets. Likewise without its fake stack, on which GCC 14's
+# sanitizer (Debian 13; not GCC 12's) puts stack frames by default to catch their use after
+# the function returned: its pages fill over the first thousands of cycles, about 3 MB. Use
+# after free (and with GCC 14 use after return) is still caught by all other tests.
 function(orvant_measure_memory)
     if(ORVANT_SANITIZE)
         set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT_MODIFICATION
-            "ASAN_OPTIONS=string_append::quarantine_size_mb=0:thread_local_quarantine_size_kb=0")
+            "ASAN_OPTIONS=string_append::quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_stack_use_after_return=0")
     endif()
 endfunction()
 orvant_measure_memory(${tst_panelfaults_TESTS})
