@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# What the scripts share, sourced by them: orvant_install_packages installs the Debian
-# packages of scripts/packages.txt that are missing (through sudo when not root), and
+# What the scripts share, sourced by them: orvant_install_packages ROOT [PART...] installs
+# the Debian packages of scripts/packages.txt that are missing (all parts of the list, or
+# those named; through sudo when not root), and
 # orvant_build installs them and builds one preset.
 set -euo pipefail
 
 orvant_install_packages() {
     local list="$1/scripts/packages.txt"
-    local missing=()
-    local package
+    shift
+    # The parts of the list wanted: those named, or all of them.
+    local wanted=" $* "
+    local part="" missing=() package
     while read -r package; do
         package="${package%%#*}"
         package="${package//[[:space:]]/}"
         [ -n "$package" ] || continue
+        if [[ "$package" =~ ^\[(.*)\]$ ]]; then
+            part="${BASH_REMATCH[1]}"
+            continue
+        fi
+        if [ "$wanted" != "  " ] && [[ "$wanted" != *" $part "* ]]; then
+            continue
+        fi
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$package")
         fi

@@ -36,7 +36,8 @@ in_root() {
     local jobs="${ORVANT_JOBS:-$(nproc)}"
     # shellcheck source=setup.sh
     source "$root/scripts/setup.sh"
-    orvant_install_packages "$root"
+    # The Linux legs only: the Windows and kernel legs are run by the host.
+    orvant_install_packages "$root" linux
     step_done "packages"
 
     cmake --preset ci
