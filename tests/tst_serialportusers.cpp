@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Finding the serial port of a USB interface in sysfs and the processes that have it open in
-// /proc, on trees of files made to look like the kernel's.
+// /proc, on trees of files made to look like the kernel's, and in this process's own /proc.
 
 #include "driver/serialportusers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +89,7 @@ private Q_SLOTS:
     void portsOf();
     void usersOf_data();
     void usersOf();
+    void usersOfInThisProcess();
 };
 
 void tst_SerialPortUsers::portsOf_data() {
@@ -185,6 +194,35 @@ void tst_SerialPortUsers::usersOf() {
     // A node that is not there has no users.
     QCOMPARE(SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB7"_s), fake.roots()),
              QList<SerialPortUsers::User>{});
+}
+
+void tst_SerialPortUsers::usersOfInThisProcess() {
+    // The file is this process's last descriptor, behind far more than one listing of a
+    // process's descriptors returns at a time: the whole list is looked at, in the real /proc.
+    const QTemporaryDir directory;
+    const QString path = directory.filePath(u"ttyUSB0"_s);
+    QFile node(path);
+    QVERIFY(node.open(QIODevice::WriteOnly));
+    node.close();
+    constexpr int Others = 900;
+    std::vector<int> others;
+    const auto closeAll = qScopeGuard([&] {
+        for (const int fd : others)
+            close(fd);
+    });
+    for (int i = 0; i < Others; ++i) {
+        const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        QVERIFY2(fd >= 0, "cannot open /dev/null as often as needed");
+        others.push_back(fd);
+    }
+    QVERIFY(SerialPortUsers::usersOf(path).isEmpty());
+    const int held = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    others.push_back(held);
+    // The kernel keeps the first 15 bytes of the program's name.
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
+    const QList<SerialPortUsers::User> self{{program, QCoreApplication::applicationPid()}};
+    QCOMPARE(SerialPortUsers::usersOf(path), self);
 }
 
 QTEST_GUILESS_MAIN(tst_SerialPortUsers)
