@@ -14,8 +14,7 @@ QString arguments(const DriverCall &call) {
     switch (call.function) {
     case DriverFunction::ListDevices:
         return QStringLiteral("arg2=%1, flags=%2")
-            .arg(call.arg2 ? formatHandle(const_cast<void *>(call.arg2)) : QStringLiteral("null"),
-                 hex(call.value, 8));
+            .arg(formatHandle(call.arg2), hex(call.value, 8));
     case DriverFunction::Open:
         // The device number is an int; value holds its bits.
         return QStringLiteral("device=%1").arg(std::int32_t(call.value));
@@ -72,7 +71,7 @@ QString driverFunctionName(DriverFunction function) {
     return {};
 }
 
-QString formatHandle(FT_HANDLE handle) {
+QString formatHandle(const void *handle) {
     if (!handle)
         return QStringLiteral("null");
     return QStringLiteral("0x%1").arg(reinterpret_cast<quintptr>(handle), 0, 16);

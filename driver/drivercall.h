@@ -47,4 +47,5 @@ struct DriverCall {
 QString driverFunctionName(DriverFunction function);
 // One line such as "FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0".
 QString formatDriverCall(const DriverCall &call);
-QString formatHandle(FT_HANDLE handle);
+// A handle or other address as the trace shows it: "0x1", "null".
+QString formatHandle(const void *handle);
