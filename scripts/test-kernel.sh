@@ -45,18 +45,29 @@ if [[ ! -d "$work/kernel/$package" ]]; then
     rm -f "$work/kernel/${package}"_*.deb
 fi
 tree="$work/kernel/$package"
-version="$(ls "$tree/lib/modules")"
+# Debian 12 puts the modules under /lib, Debian 13 under /usr/lib.
+module_root="$tree/lib/modules"
+[[ -d "$module_root" ]] || module_root="$tree/usr/lib/modules"
+version="$(ls "$module_root")"
 vmlinuz="$tree/boot/vmlinuz-$version"
-modules="$tree/lib/modules/$version"
+modules="$module_root/$version"
 echo "kernel leg: $package ($version)"
 
 # --- The modules the guest needs, each after the modules it depends on (their .modinfo
 # "depends=" line; the package carries no modules.dep).
 declare -A loaded=()
 order=()
+# A module's file: plain (Debian 12) or compressed with xz (Debian 13).
 module_path() {
     local pattern="${1//[-_]/[-_]}"
-    find "$modules/kernel" -name "$pattern.ko" -print -quit
+    find "$modules/kernel" \( -name "$pattern.ko" -o -name "$pattern.ko.xz" \) -print -quit
+}
+# A module as busybox's insmod takes it, uncompressed.
+module_contents() {
+    case "$1" in
+    *.xz) xz -dc "$1" ;;
+    *) cat "$1" ;;
+    esac
 }
 add_module() {
     local name="${1//-/_}" path depends dependency
@@ -70,7 +81,7 @@ add_module() {
         echo "test-kernel.sh: module $1 is in neither $package nor its kernel" >&2
         exit 1
     fi
-    depends="$(grep -a -o 'depends=[^[:cntrl:]]*' "$path" | head -1 | cut -d= -f2)"
+    depends="$(module_contents "$path" | grep -a -o 'depends=[^[:cntrl:]]*' | head -1 | cut -d= -f2)"
     for dependency in ${depends//,/ }; do
         add_module "$dependency"
     done
@@ -86,8 +97,9 @@ mkdir -p "$ramfs/bin" "$ramfs/modules"
 cp /bin/busybox "$ramfs/bin/busybox"
 : >"$ramfs/modules/order"
 for path in "${order[@]}"; do
-    cp "$path" "$ramfs/modules/"
-    basename "$path" >>"$ramfs/modules/order"
+    name="$(basename "${path%.xz}")"
+    module_contents "$path" >"$ramfs/modules/$name"
+    echo "$name" >>"$ramfs/modules/order"
 done
 {
     printf 'results=%q\n' "$results"
