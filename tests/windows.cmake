@@ -48,9 +48,9 @@ else()
 endif()
 
 # The zipped program's real window, with the windows platform plugin on an X server of the
-# test's own, clicked through a session against the fake vendor library. It runs alone: wine
-# shows every window of the prefix on the display of the program that opened the first one,
-# and the other tests have none.
+# test's own, clicked through a session against the fake vendor library. It makes a wine
+# prefix of its own: wine shows every window of a prefix on the display of the program that
+# opened the first one, and the other tests have none.
 find_program(ORVANT_XVFB Xvfb NO_CMAKE_FIND_ROOT_PATH)
 find_program(ORVANT_XDOTOOL xdotool NO_CMAKE_FIND_ROOT_PATH)
 if(CMAKE_CROSSCOMPILING AND ORVANT_XVFB AND ORVANT_XDOTOOL)
@@ -58,7 +58,7 @@ if(CMAKE_CROSSCOMPILING AND ORVANT_XVFB AND ORVANT_XDOTOOL)
         ${CMAKE_COMMAND} ${ORVANT_WINE} ${CMAKE_CURRENT_BINARY_DIR}/windows_zip/package
         $<TARGET_FILE:fake_ftd2xx> ${CMAKE_CURRENT_BINARY_DIR}/windows_window)
     set_tests_properties(windows_window PROPERTIES ENVIRONMENT "${zip_environment}"
-        FIXTURES_REQUIRED windows_zip_package RUN_SERIAL ON TIMEOUT 120)
+        FIXTURES_REQUIRED windows_zip_package TIMEOUT 120)
 elseif(CMAKE_CROSSCOMPILING)
     message(STATUS "windows_window: not run (needs Xvfb of xvfb and xdotool)")
 endif()

@@ -12,10 +12,10 @@
 # points clicked are computed from the rectangles of the window's layout (main/tfrm_main.cpp),
 # and the keyboard focus comes with a click into the window.
 #
-#   windowswindow.sh CMAKE WINE ZIP_DIR FAKE_DLL WORK_DIR      (WINEPREFIX in the environment)
+#   windowswindow.sh CMAKE WINE ZIP_DIR FAKE_DLL WORK_DIR
 set -euo pipefail
 cmake="$1" wine="$2" zip_dir="$3" fake_dll="$4" work="$5"
-: "${WINEPREFIX:?WINEPREFIX is not set}"
+wineserver="$(dirname "$wine")/wineserver"
 
 fail() {
     echo "windowswindow.sh: $*" >&2
@@ -35,10 +35,20 @@ cp "$fake_dll" "$program_dir/ftd2xx.dll"
 record="$work/calls.txt"
 : >"$record"
 
+# A wine prefix of this test's own. wine's desktop process, explorer.exe, draws on the display
+# of the program that started it and serves every window of its prefix; in the prefix of the
+# offscreen tests it would have no display for our window, and wine 10 keeps it running as long
+# as the prefix's wine server runs.
+export WINEPREFIX="$work/wineprefix"
+# No Mono or Gecko installer prompts when the prefix is made.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
 xvfb_pid=
 panel_pid=
 finish() {
     if [ -n "$panel_pid" ]; then kill "$panel_pid" 2>/dev/null || true; fi
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap finish EXIT
@@ -69,28 +79,13 @@ for line in 0 1 2 3 4 5 6 7; do
     outputs[$line]="$(rect "RG2_D$line")"
 done
 
-# wine's desktop process, explorer.exe, draws on the display of the program that started it
-# and serves every window of the prefix until it ends, a few seconds after the last program.
-# One started by a test without a display would refuse our window; so the test runs alone
-# (RUN_SERIAL), waits for the prefix's explorer to end before it starts the program, and
-# again before it takes its X server away.
-prefix_explorers() {
-    local process
-    for process in /proc/[0-9]*; do
-        [ "$(cat "$process/comm" 2>/dev/null)" = explorer.exe ] || continue
-        { tr '\0' '\n' <"$process/environ"; } 2>/dev/null |
-            grep -xF "WINEPREFIX=$WINEPREFIX" >/dev/null && echo "${process#/proc/}"
-    done
-    return 0
-}
-wait_for_explorer_to_end() {
-    for _ in $(seq 150); do
-        [ -z "$(prefix_explorers)" ] && return 0
-        sleep 0.1
-    done
-    fail "wine's explorer.exe of $WINEPREFIX still runs after 15 s"
-}
-wait_for_explorer_to_end
+
+# The prefix made before the X server is there, and its wine server ended again, so that the
+# program's own start brings up the desktop process on our display.
+(unset DISPLAY && "$wine" wineboot -u) >"$work/wineboot.log" 2>&1 </dev/null ||
+    fail "the wine prefix could not be made: $(cat "$work/wineboot.log")"
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
 
 # An X server of our own; it writes the number of the display it found free.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
@@ -241,5 +236,4 @@ done
 panel_pid=
 [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$work/panel.log")"
 expect
-wait_for_explorer_to_end
 echo "windowswindow.sh: ${#expected[@]} calls as expected, program ended with status 0"
