@@ -453,11 +453,21 @@ function(remove_and_check when)
     endif()
     set(problems "${problems};${found}" PARENT_SCOPE)
 endfunction()
-# install_msi(PACKAGE [PROPERTY=VALUE...]): installed silently, as a lab's administrator does.
+# install_msi(PACKAGE [PROPERTY=VALUE...]): installed silently, as a lab's administrator does,
+# with the command line typed as at a prompt: a value with spaces in quotes after its "=".
+# (Handed over as separate arguments, wine quotes each whole argument, which msiexec takes
+# as unbalanced quotes, and wine 10 then refuses the install.)
 function(install_msi package)
-    run_wine(result output msiexec /i ${package} /qn ${ARGN})
+    set(command "msiexec /i \"${package}\" /qn")
+    foreach(property IN LISTS ARGN)
+        string(REGEX REPLACE "^([^=]+)=(.*)$" "\\1=\"\\2\"" property "${property}")
+        string(APPEND command " ${property}")
+    endforeach()
+    file(WRITE ${WORK_DIR}/install.cmd "@${command}\r\n@exit /b %errorlevel%\r\n")
+    windows_path(script ${WORK_DIR}/install.cmd)
+    run_wine(result output cmd /c ${script})
     if(NOT result EQUAL 0)
-        message(FATAL_ERROR "msiexec /i ${package} /qn ${ARGN} failed (${result}):\n${output}${problems}")
+        message(FATAL_ERROR "${command} failed (${result}):\n${output}${problems}")
     endif()
 endfunction()
 
