@@ -13,8 +13,7 @@ QString arguments(const DriverCall &call) {
     const QString handle = QStringLiteral("handle=") + formatHandle(call.handle);
     switch (call.function) {
     case DriverFunction::ListDevices:
-        return QStringLiteral("arg2=%1, flags=%2")
-            .arg(formatHandle(call.arg2), hex(call.value, 8));
+        return QStringLiteral("arg2=%1, flags=%2").arg(formatHandle(call.arg2), hex(call.value, 8));
     case DriverFunction::Open:
         // The device number is an int; value holds its bits.
         return QStringLiteral("device=%1").arg(std::int32_t(call.value));
