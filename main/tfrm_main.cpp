@@ -30,10 +30,14 @@ void makeBold(QWidget *widget) {
     widget->setFont(font);
 }
 
-// The tool tip, and what a screen reader reads as the control's description.
+// The tool tip, and what a screen reader reads as the control's description. Each is set only
+// when it changes: every set tells the widget and the accessibility layer, which an operation
+// that succeeds time after time would otherwise pay for on every call.
 void setReason(QWidget *control, const QString &reason) {
-    control->setToolTip(reason);
-    control->setAccessibleDescription(reason);
+    if (control->toolTip() != reason)
+        control->setToolTip(reason);
+    if (control->accessibleDescription() != reason)
+        control->setAccessibleDescription(reason);
 }
 
 } // namespace
