@@ -4,6 +4,8 @@
 
 #include "testsupport.h"
 
+#include "main/baudrates.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -201,7 +203,8 @@ void tst_Window::controls() {
 }
 
 void tst_Window::controlsInDeclarationOrder() {
-    // Member by member, the form's fields are the controls in the layout's order.
+    // The fields are declared in the layout's order, each named as its control: the window's
+    // children, made by the fields' initialisers, come in that order, field by field.
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
     const QList<QWidget *> fields = {
@@ -223,7 +226,9 @@ void tst_Window::controlsInDeclarationOrder() {
     QCOMPARE(fields.size(), names.size());
     for (qsizetype index = 0; index < fields.size(); ++index)
         QCOMPARE(fields.at(index)->objectName(), names.at(index));
-    QCOMPARE(f.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 33);
+    const QList<QWidget *> children = f.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(children.size(), 33);
+    QCOMPARE(children, fields);
 }
 
 void tst_Window::radioGroupItems() {
@@ -258,7 +263,7 @@ void tst_Window::radioGroupItems() {
         QVERIFY(second.intersects(QRect(0, f.Label4->y(), 1000, f.Label4->height())));
         QVERIFY(QRect(QPoint(), output->size()).contains(output->itemButton(0)->geometry()));
     }
-    QCOMPARE(f.CB_Baud->count(), 11);
+    QCOMPARE(f.CB_Baud->count(), int(BaudRates.size()));
     QStringList rates;
     for (int index = 0; index < f.CB_Baud->count(); ++index)
         rates.append(f.CB_Baud->itemText(index));
