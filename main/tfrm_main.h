@@ -111,9 +111,9 @@ private:
     std::array<TRadioGroup *, 8> outputGroups() const;
     void writeOutputs(std::uint8_t levels);
     // After control was given the outcome of a call: where the call failed for a reason the
-    // driver knows (the line it wrote on stderr), that reason becomes the control's tool tip
-    // and accessible description; any other outcome, or a text the user types over it, takes
-    // them away.
+    // driver knows (its lastProblem()), that reason becomes the control's tool tip and
+    // accessible description; any other outcome takes them away. (A text the user types over
+    // a field's failure text takes them away too: connectHandlers().)
     void showReason(QWidget *control, FT_STATUS status);
 
     Driver &m_driver;
