@@ -5,6 +5,8 @@
 
 namespace {
 
+// Read by packaging/packaging.cmake for the metadata's modalias entries: one row per line, as
+// "{0x6001, 1}, // FT232R". tst_installtree checks what it read against ftdiProducts().
 constexpr std::array<FtdiProduct, 5> Products = {{
     {0x6001, 1}, // FT232R, FT245R
     {0x6010, 2}, // FT2232

@@ -11,7 +11,8 @@
 namespace {
 
 // The client area that an outer size of 418 x 350 leaves inside a 4-pixel frame with a
-// 19-pixel caption.
+// 19-pixel caption. tests/windowlayout.sh reads this line as it stands, as it reads the
+// layout table below.
 constexpr QSize ClientSize(410, 323);
 constexpr QPoint WindowPosition(192, 114);
 
@@ -30,10 +31,14 @@ void makeBold(QWidget *widget) {
     widget->setFont(font);
 }
 
-// The tool tip, and what a screen reader reads as the control's description.
+// The tool tip, and what a screen reader reads as the control's description. Each is set only
+// when it changes: every set tells the widget and the accessibility layer, which an operation
+// that succeeds time after time would otherwise pay for on every call.
 void setReason(QWidget *control, const QString &reason) {
-    control->setToolTip(reason);
-    control->setAccessibleDescription(reason);
+    if (control->toolTip() != reason)
+        control->setToolTip(reason);
+    if (control->accessibleDescription() != reason)
+        control->setAccessibleDescription(reason);
 }
 
 } // namespace
@@ -78,6 +83,9 @@ void TFRM_Main::setUpControls() {
         const char *name;
         QRect geometry;
     };
+    // The layout table. Read by tests/windowlayout.sh, for the test that clicks the Windows
+    // program's real window: one row per line, as '{control, "name", {x, y, width, height}},'.
+    // tst_window checks the script's reading of it against the window.
     const Placement placements[] = {
         {but_search, "but_search", {16, 20, 75, 22}},
         {Label1, "Label1", {104, 25, 152, 13}},

@@ -17,6 +17,22 @@
 // The panel's one window: counting, opening and closing a module, its baud rate, the
 // directions of lines D0 to D7 and their output levels. Every operation is one button (or the
 // baud rate list) and one driver call; the outcome is written back into the window.
+//
+// The class keeps the shape of the classic VCL form it stands for, in Qt's terms:
+// - A published control is a public `*const` field with the control's name, made by its
+//   member initialiser as a child of the window; TButton, TComboBox, TPanel and TRadioGroup
+//   stand in for the classic controls of those names.
+// - The form's stored layout (position, size, name) is the table in setUpControls(), and the
+//   other properties follow it there.
+// - An OnClick binding is a connection in connectHandlers(); the handler is a public slot
+//   named after its control (but_searchClick) and gets the control as Sender, which none of
+//   them looks at.
+// - A radio group's ItemIndex is TRadioGroup::itemIndex() and setItemIndex(): -1 while
+//   nothing is chosen, else the position of the chosen item.
+// - Declaration order matters: members are made in the order they are declared, so the
+//   window's font comes first (every control is made in it), and the controls come in the
+//   order of the layout, which is the order of the window's children: a later control lies
+//   above an earlier one where they overlap.
 class TFRM_Main final : public QWidget {
     Q_OBJECT
 
@@ -66,6 +82,12 @@ public:
     TButton *const BUTT_ALL1 = new TButton(this);
     TButton *const BUT_ALL0 = new TButton(this);
 
+    // The group of line Dn (n from 0 to 7) in the upper row, which chooses its direction, and
+    // in the lower row, which chooses its output level.
+    TRadioGroup *directionGroup(int line) const;
+    TRadioGroup *outputGroup(int line) const;
+
+public Q_SLOTS:
     // The operations, one per clickable control.
     void but_searchClick(QObject *Sender);
     void but_openClick(QObject *Sender);
@@ -75,11 +97,6 @@ public:
     void BUT_ALL0Click(QObject *Sender);
     void BUT_disconClick(QObject *Sender);
     void BUT_SetbitClick(QObject *Sender);
-
-    // The group of line Dn (n from 0 to 7) in the upper row, which chooses its direction, and
-    // in the lower row, which chooses its output level.
-    TRadioGroup *directionGroup(int line) const;
-    TRadioGroup *outputGroup(int line) const;
 
 private:
     bool setWindowFont();
@@ -94,9 +111,9 @@ private:
     std::array<TRadioGroup *, 8> outputGroups() const;
     void writeOutputs(std::uint8_t levels);
     // After control was given the outcome of a call: where the call failed for a reason the
-    // driver knows (the line it wrote on stderr), that reason becomes the control's tool tip
-    // and accessible description; any other outcome, or a text the user types over it, takes
-    // them away.
+    // driver knows (its lastProblem()), that reason becomes the control's tool tip and
+    // accessible description; any other outcome takes them away. (A text the user types over
+    // a field's failure text takes them away too: connectHandlers().)
     void showReason(QWidget *control, FT_STATUS status);
 
     Driver &m_driver;

@@ -3,14 +3,14 @@
 
 #include "tfrm_main.h"
 
-void TFRM_Main::but_searchClick(QObject * /*Sender*/) {
+void TFRM_Main::but_searchClick([[maybe_unused]] QObject *Sender) {
     std::uint32_t count = 0;
     const FT_STATUS status = m_driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
     ED_count->setText(status == FT_OK ? QString::number(count) : QStringLiteral("Fehler"));
     showReason(ED_count, status);
 }
 
-void TFRM_Main::but_openClick(QObject * /*Sender*/) {
+void TFRM_Main::but_openClick([[maybe_unused]] QObject *Sender) {
     // The chosen module in the driver's list (the first unless set otherwise), whether or not
     // it was counted before.
     const FT_STATUS status = m_driver.FT_Open(m_deviceNumber, &DeviceHandle);
@@ -24,7 +24,7 @@ void TFRM_Main::but_openClick(QObject * /*Sender*/) {
     showReason(ED_state, status);
 }
 
-void TFRM_Main::CB_BaudClick(QObject * /*Sender*/) {
+void TFRM_Main::CB_BaudClick([[maybe_unused]] QObject *Sender) {
     const int index = CB_Baud->currentIndex();
     if (index < 0)
         return;
@@ -37,7 +37,7 @@ void TFRM_Main::CB_BaudClick(QObject * /*Sender*/) {
     showReason(PAN_Baud, status);
 }
 
-void TFRM_Main::BUT_disconClick(QObject * /*Sender*/) {
+void TFRM_Main::BUT_disconClick([[maybe_unused]] QObject *Sender) {
     // Closing reports nothing: the window keeps showing the last state.
     m_driver.FT_Close(DeviceHandle);
 }

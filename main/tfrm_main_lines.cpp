@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-void TFRM_Main::BUT_BitModeClick(QObject * /*Sender*/) {
+void TFRM_Main::BUT_BitModeClick([[maybe_unused]] QObject *Sender) {
     // First item ("E", on the row marked "Ausgang"): output, bit set. Second item: input.
     std::uint8_t mask = 0;
     bool missing = false;
@@ -36,15 +36,15 @@ void TFRM_Main::BUT_BitModeClick(QObject * /*Sender*/) {
     showReason(BUT_BitMode, status);
 }
 
-void TFRM_Main::BUTT_ALL1Click(QObject * /*Sender*/) {
+void TFRM_Main::BUTT_ALL1Click([[maybe_unused]] QObject *Sender) {
     writeOutputs(0xFF);
 }
 
-void TFRM_Main::BUT_ALL0Click(QObject * /*Sender*/) {
+void TFRM_Main::BUT_ALL0Click([[maybe_unused]] QObject *Sender) {
     writeOutputs(0x00);
 }
 
-void TFRM_Main::BUT_SetbitClick(QObject * /*Sender*/) {
+void TFRM_Main::BUT_SetbitClick([[maybe_unused]] QObject *Sender) {
     std::uint8_t levels = 0;
     const auto groups = outputGroups();
     for (std::size_t line = 0; line < groups.size(); ++line) {

@@ -35,6 +35,8 @@ set(ORVANT_SCREENSHOT_BASE_URL "${ORVANT_HOMEPAGE_URL}/docs"
 # centre can offer the panel when such a module is plugged in. Read from the one table of
 # FTDI products, driver/ftdiproducts.cpp (its rows "{0x6001, 1}, // FT232R"), and the vendor
 # id of driver/ftdiproducts.h; uppercase hex digits, as the modalias of the kernel has them.
+# tst_installtree (metainfoProvidesEveryProduct) checks the entries against the table itself,
+# so that a row this reading misses fails the quick tests.
 set(products_header ${PROJECT_SOURCE_DIR}/driver/ftdiproducts.h)
 set(products_table ${PROJECT_SOURCE_DIR}/driver/ftdiproducts.cpp)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${products_header} ${products_table})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Measures the panel: start-up and memory against a plain Qt window, the time each operation
-# adds to its driver call, and the USB traffic of each operation on an emulated module.
+# adds to its driver call and the panel's own share of it, and the USB traffic of each
+# operation on an emulated module.
 # Prints a table per measurement and, last, one line per figure (with its target where it has
 # one). Not part of CI; run it after scripts/test.sh (which installs what the build needs).
 set -euo pipefail
@@ -25,7 +26,8 @@ run() {
 }
 
 run "$build/tests/bench/bench_startup" 21
-run "$build/tests/bench/bench_operations" 20000
+# 20,000 iterations of each operation in each of 5 processes, the figures their medians.
+run "$build/tests/bench/bench_operations" 20000 5
 if [ -x "$build/tests/bench/bench_usb" ]; then
     run umockdev-wrapper "$build/tests/bench/bench_usb"
 else

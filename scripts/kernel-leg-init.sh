@@ -1,4 +1,5 @@
 #!/bin/busybox sh
+# shellcheck shell=ash
 # SPDX-License-Identifier: MIT
 # The init of the kernel leg's guest (scripts/test-kernel.sh puts it into the initramfs): loads
 # the modules, mounts the host's root (read-only) and the results share over virtio-9p, and
@@ -12,6 +13,8 @@ export PATH=/bin:/sbin:/usr/bin:/usr/sbin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
+# What scripts/test-kernel.sh wrote for this run: results, build, test_program, test_functions.
+# shellcheck source=/dev/null
 . /leg.conf
 
 fail() {
@@ -19,6 +22,7 @@ fail() {
     poweroff -f
 }
 
+# shellcheck disable=SC2013 # one module per line, names without spaces
 for module in $(cat /modules/order); do
     insmod "/modules/$module" || fail "cannot load $module"
 done
@@ -26,6 +30,7 @@ done
 options=trans=virtio,version=9p2000.L,msize=512000
 # The host's root does not change while the tests run: the guest may cache what it read.
 mount -t 9p -o "$options,ro,cache=mmap" hostroot /host || fail "cannot mount the host's root"
+# shellcheck disable=SC2154 # from /leg.conf
 mount -t 9p -o "$options" results "/host$results" || fail "cannot mount the results share"
 mount -t proc proc /host/proc
 mount -t sysfs sysfs /host/sys
@@ -46,6 +51,7 @@ done
 echo "kernel leg: guest: $(uname -r) up after $(cut -d' ' -f1 /proc/uptime) s"
 status=0
 mkdir -m 700 /host/tmp/runtime-root
+# shellcheck disable=SC2154,SC2086 # from /leg.conf; test_functions is a list of words
 chroot /host /usr/bin/env -i PATH=/usr/bin:/bin HOME=/tmp XDG_RUNTIME_DIR=/tmp/runtime-root \
     QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
     ORVANT_KERNEL_LEG_RESULTS="$results" ORVANT_KERNEL_LEG_BUILD="$build" \

@@ -3,6 +3,8 @@
 
 #include "testsupport.h"
 
+#include "main/baudrates.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -166,9 +168,8 @@ void tst_Connection::reopenAfterDisconnect() {
 
 void tst_Connection::baudRate_data() {
     QTest::addColumn<QString>("entry");
-    QTest::newRow("lowest") << u"300"_s;
-    QTest::newRow("9600") << u"9600"_s;
-    QTest::newRow("highest") << u"115200"_s;
+    for (const std::uint32_t rate : BaudRates)
+        QTest::newRow(qPrintable(QString::number(rate))) << QString::number(rate);
 }
 
 void tst_Connection::baudRate() {
@@ -182,7 +183,7 @@ void tst_Connection::baudRate() {
     QCOMPARE(panel.callLines(),
              QStringList{QStringLiteral("FT_SetBaudRate(handle=0x1, baud=%1) -> 0").arg(entry)});
     QCOMPARE(panel.driver.module(0).baudRate, entry.toUInt());
-    QCOMPARE(f.CB_Baud->count(), 11);
+    QCOMPARE(f.CB_Baud->count(), int(BaudRates.size()));
 }
 
 void tst_Connection::refusedRate() {
@@ -240,7 +241,7 @@ void tst_Connection::typedRateStartsNothing() {
     QTest::keyClick(edit, Qt::Key_Tab);
     QVERIFY(panel.driver.calls().empty());
     QCOMPARE(f.PAN_Baud->caption(), QString());
-    QCOMPARE(f.CB_Baud->count(), 11);
+    QCOMPARE(f.CB_Baud->count(), int(BaudRates.size()));
 }
 
 void tst_Connection::arrowKeysChooseFromList() {

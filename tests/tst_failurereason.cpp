@@ -68,6 +68,21 @@ void expectLine(const QString &reason) {
         QRegularExpression(u"^orvant-panel: "_s + QRegularExpression::escape(reason) + u"$"_s));
 }
 
+// Counts the tool tip changes that reach a widget: each setToolTip() sends one, also one
+// that sets the same text again.
+class ToolTipChanges : public QObject {
+public:
+    explicit ToolTipChanges(QWidget *control) { control->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::ToolTipChange)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // What a screen reader is given as the control's description.
 QString accessibleDescription(QWidget *control) {
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
@@ -84,6 +99,8 @@ private Q_SLOTS:
     void reasonUntilTheControlShowsSomethingElse_data();
     void reasonUntilTheControlShowsSomethingElse();
     void failureWithoutReasonTakesTheOldOneAway();
+    void reasonSetOnlyWhenItChanges_data();
+    void reasonSetOnlyWhenItChanges();
     void typingOverTheFailureTextTakesTheReason_data();
     void typingOverTheFailureTextTakesTheReason();
     void toolTipAppearsUnderTheMouse();
@@ -171,6 +188,52 @@ void tst_FailureReason::failureWithoutReasonTakesTheOldOneAway() {
     QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
     QCOMPARE(form.ED_state->toolTip(), QString());
     QCOMPARE(form.ED_state->accessibleDescription(), QString());
+}
+
+void tst_FailureReason::reasonSetOnlyWhenItChanges_data() {
+    QTest::addColumn<PanelOperation>("operation");
+    QTest::addColumn<DriverFunction>("function");
+    QTest::newRow("count field") << PanelOperation::Search << DriverFunction::ListDevices;
+    QTest::newRow("state field") << PanelOperation::Open << DriverFunction::Open;
+    QTest::newRow("baud panel") << PanelOperation::Rate << DriverFunction::SetBaudRate;
+    QTest::newRow("mode button") << PanelOperation::Mode << DriverFunction::SetBitMode;
+}
+
+void tst_FailureReason::reasonSetOnlyWhenItChanges() {
+    // An outcome that leaves the reason as it was (success after success, the same failure
+    // again) sets no tool tip: the operation does not pay for telling the widget nothing new.
+    QFETCH(PanelOperation, operation);
+    QFETCH(DriverFunction, function);
+    PanelFixture panel;
+    TFRM_Main &form = *panel.form;
+    if (operation == PanelOperation::Rate || operation == PanelOperation::Mode)
+        perform(form, PanelOperation::Open);
+    if (operation == PanelOperation::Mode)
+        chooseDirections(form, u"EAAAAAAE"_s);
+    QWidget *control = outcomeControl(form, operation);
+    const ToolTipChanges changes(control);
+
+    perform(form, operation);
+    perform(form, operation);
+    QCOMPARE(changes.count, 0);
+
+    const QString reason = u"the module is held elsewhere."_s;
+    panel.driver.injectFault(function, FT_IO_ERROR, SimulatedDriver::Persistence::UntilCleared,
+                             {DriverProblemKind::HeldElsewhere, reason});
+    expectLine(reason);
+    expectLine(reason);
+    perform(form, operation);
+    QCOMPARE(changes.count, 1);
+    perform(form, operation);
+    QCOMPARE(changes.count, 1);
+    QCOMPARE(control->toolTip(), reason);
+    QCOMPARE(accessibleDescription(control), reason);
+
+    panel.driver.clearFaults();
+    perform(form, operation);
+    QCOMPARE(changes.count, 2);
+    QCOMPARE(control->toolTip(), QString());
+    QCOMPARE(accessibleDescription(control), QString());
 }
 
 void tst_FailureReason::typingOverTheFailureTextTakesTheReason_data() {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The manual page orvant-panel(1): it documents every option the program's --help prints, and
-// man formats it without a warning.
+// The manual page orvant-panel(1): it documents every option the program's --help prints and
+// every backend --driver takes (as the README's table of options does), and man formats it
+// without a warning.
 
 #include "toolrun.h"
+
+#include "app/backends.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -69,6 +72,8 @@ private Q_SLOTS:
     void initTestCase();
     void optionDocumented_data();
     void optionDocumented();
+    void backendDocumented_data();
+    void backendDocumented();
     void formatsWithoutWarnings();
 
 private:
@@ -124,6 +129,40 @@ void tst_ManPage::optionDocumented() {
     }
     QVERIFY2(optionWord(name).match(section(m_page, u"SYNOPSIS"_s)).hasMatch(),
              qPrintable(name + u" is not in the SYNOPSIS"_s));
+}
+
+void tst_ManPage::backendDocumented_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("help");
+    for (const Backend &backend : backends())
+        QTest::newRow(backend.name) << backend.displayName() << QString::fromUtf8(backend.help);
+}
+
+void tst_ManPage::backendDocumented() {
+    // The page lists it under --driver as an item of its own (".TP", ".B name", and a text
+    // that starts with what --help says of it), and the README's row of --driver in its table
+    // of options names it with the same words: `name` (help).
+    QFETCH(QString, name);
+    QFETCH(QString, help);
+    const QStringList lines = section(m_page, u"OPTIONS"_s).split(u'\n');
+    QString described;
+    for (qsizetype index = 2; index < lines.size(); ++index) {
+        if (lines.at(index - 2) == u".TP"_s && lines.at(index - 1) == u".B "_s + name)
+            described = lines.at(index);
+    }
+    QVERIFY2(!described.isEmpty(), qPrintable(name + u" has no item under OPTIONS"_s));
+    QVERIFY2(described.startsWith(help), qPrintable(described));
+
+    const QString readmePath = qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/README.md"_s;
+    QFile readme(readmePath);
+    QVERIFY2(readme.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(readmePath));
+    QString row;
+    for (const QString &line : QString::fromUtf8(readme.readAll()).split(u'\n')) {
+        if (line.startsWith(u"| `--driver "_s))
+            row = line;
+    }
+    QVERIFY2(!row.isEmpty(), "no row of --driver in the README's table of options");
+    QVERIFY2(row.contains(u'`' + name + u"` ("_s + help + u')'), qPrintable(row));
 }
 
 void tst_ManPage::formatsWithoutWarnings() {

@@ -3,6 +3,9 @@
 // order in which the tab key visits them.
 
 #include "testsupport.h"
+#include "toolrun.h"
+
+#include "main/baudrates.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +29,7 @@ private Q_SLOTS:
     void controls_data();
     void controls();
     void controlsInDeclarationOrder();
+    void layoutAsTheWindowsTestReadsIt();
     void radioGroupItems();
     void captionsFit();
     void tabOrder();
@@ -201,7 +205,8 @@ void tst_Window::controls() {
 }
 
 void tst_Window::controlsInDeclarationOrder() {
-    // Member by member, the form's fields are the controls in the layout's order.
+    // The fields are declared in the layout's order, each named as its control: the window's
+    // children, made by the fields' initialisers, come in that order, field by field.
     PanelFixture panel;
     TFRM_Main &f = *panel.form;
     const QList<QWidget *> fields = {
@@ -223,7 +228,55 @@ void tst_Window::controlsInDeclarationOrder() {
     QCOMPARE(fields.size(), names.size());
     for (qsizetype index = 0; index < fields.size(); ++index)
         QCOMPARE(fields.at(index)->objectName(), names.at(index));
-    QCOMPARE(f.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 33);
+    const QList<QWidget *> children = f.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(children.size(), 33);
+    QCOMPARE(children, fields);
+}
+
+void tst_Window::layoutAsTheWindowsTestReadsIt() {
+    // The test of the Windows program's real window clicks where tests/windowlayout.sh reads
+    // the controls to be, from the layout table in main/tfrm_main.cpp: the script's reading of
+    // that file is the window as it is, for every control.
+#ifdef Q_OS_WIN
+    QSKIP("the layout's reader is a bash script, run on Linux");
+#else
+    const QString bash = findTool(u"bash"_s);
+    if (bash.isEmpty())
+        QSKIP("bash is not installed");
+    const QString source = qEnvironmentVariable("ORVANT_SOURCE_DIR");
+    QVERIFY2(!source.isEmpty(), "ORVANT_SOURCE_DIR is not set: run through ctest");
+    PanelFixture panel;
+    TFRM_Main &f = *panel.form;
+    const QList<QWidget *> controls = f.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QStringList arguments = {source + u"/tests/windowlayout.sh"_s,
+                             source + u"/main/tfrm_main.cpp"_s};
+    for (QWidget *control : controls)
+        arguments.append(control->objectName());
+    const ToolRun run = runTool(bash, arguments, 30000);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
+
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), controls.size() + 1);
+    QCOMPARE(lines.constFirst(), u"ClientSize %1x%2"_s.arg(f.width()).arg(f.height()));
+    for (qsizetype index = 0; index < controls.size(); ++index) {
+        QWidget *control = controls.at(index);
+        const QStringList read = lines.at(index + 1).split(u' ');
+        QVERIFY2(read.size() == 5 && read.constFirst() == control->objectName(),
+                 qPrintable(u"no row of %1 as the script reads it: '%2'"_s.arg(
+                     control->objectName(), lines.at(index + 1))));
+        const QRect rect(read.at(1).toInt(), read.at(2).toInt(), read.at(3).toInt(),
+                         read.at(4).toInt());
+        auto *label = qobject_cast<QLabel *>(control);
+        if (label && !label->wordWrap() && !qobject_cast<TPanel *>(control)) {
+            // A label may grow to the right to fit its text in a substitute font.
+            QCOMPARE(control->pos(), rect.topLeft());
+            QCOMPARE(control->height(), rect.height());
+            QVERIFY2(control->width() >= rect.width(), qPrintable(control->objectName()));
+        } else {
+            QCOMPARE(control->geometry(), rect);
+        }
+    }
+#endif
 }
 
 void tst_Window::radioGroupItems() {
@@ -258,7 +311,7 @@ void tst_Window::radioGroupItems() {
         QVERIFY(second.intersects(QRect(0, f.Label4->y(), 1000, f.Label4->height())));
         QVERIFY(QRect(QPoint(), output->size()).contains(output->itemButton(0)->geometry()));
     }
-    QCOMPARE(f.CB_Baud->count(), 11);
+    QCOMPARE(f.CB_Baud->count(), int(BaudRates.size()));
     QStringList rates;
     for (int index = 0; index < f.CB_Baud->count(); ++index)
         rates.append(f.CB_Baud->itemText(index));

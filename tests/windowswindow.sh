@@ -55,10 +55,12 @@ trap finish EXIT
 
 # The controls' rectangles, read from the window's layout table in main/tfrm_main.cpp
 # ({control, "name", {x, y, width, height}}): "x y width height" in the client area.
+# shellcheck source=windowlayout.sh
+source "$(dirname "${BASH_SOURCE[0]}")/windowlayout.sh"
 layout="$(dirname "${BASH_SOURCE[0]}")/../main/tfrm_main.cpp"
 rect() {
     local found
-    found="$(sed -n "s/^ *{$1, \"$1\", {\([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)}},\$/\1 \2 \3 \4/p" "$layout")"
+    found="$(layout_rect "$layout" "$1")"
     [ -n "$found" ] || fail "no rectangle of $1 in $layout"
     echo "$found"
 }
@@ -69,7 +71,7 @@ BUT_BitMode="$(rect BUT_BitMode)"
 BUT_Setbit="$(rect BUT_Setbit)"
 BUTT_ALL1="$(rect BUTT_ALL1)"
 BUT_discon="$(rect BUT_discon)"
-client_size="$(sed -n 's/^constexpr QSize ClientSize(\([0-9]*\), \([0-9]*\));$/\1x\2/p' "$layout")"
+client_size="$(layout_client_size "$layout")"
 [ -n "$client_size" ] || fail "no ClientSize in $layout"
 # The radio groups of line Dn, RG_Dn for its direction ("E", "A") and RG2_Dn for its output
 # level (one item).

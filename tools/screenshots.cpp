@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QTimer>
@@ -27,14 +28,28 @@ namespace {
 
 constexpr char Program[] = "orvant-panel-screenshots";
 
+// A key pressed and let go on a widget, as the keyboard delivers it.
+void pressKey(QWidget *widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// The rate chosen as a user does from the keyboard: the down arrow on the closed list, entry
+// by entry, each of which the box reports as a choice from its list.
+void chooseRate(TComboBox *box, const QString &rate) {
+    const int wanted = box->findText(rate);
+    for (int step = 0; step < box->count() && box->currentIndex() < wanted; ++step)
+        pressKey(box, Qt::Key_Down);
+}
+
 // The session, with the widgets' own click() wherever there is a button.
 void runSession(TFRM_Main &panel) {
     panel.but_search->click();
     panel.but_open->click();
 
-    const int rate = panel.CB_Baud->findText(QStringLiteral("115200"));
-    panel.CB_Baud->setCurrentIndex(rate);
-    panel.CB_BaudClick(panel.CB_Baud);
+    chooseRate(panel.CB_Baud, QStringLiteral("115200"));
 
     // D7 to D4 outputs, D3 to D0 inputs.
     for (TRadioGroup *output : {panel.RG_D7, panel.RG_D6, panel.RG_D5, panel.RG_D4})
