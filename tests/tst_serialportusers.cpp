@@ -210,7 +210,9 @@ void tst_SerialPortUsers::usersOf() {
 
 void tst_SerialPortUsers::usersOfInThisProcess() {
     // The file is this process's last descriptor, behind far more than one listing of a
-    // process's descriptors returns at a time: the whole list is looked at, in the real /proc.
+    // process's descriptors returns at a time: the whole list is looked at, in the real /proc
+    // (and time enough for the whole machine).
+    constexpr std::chrono::seconds WholeMachine{30};
     const QTemporaryDir directory;
     const QString path = directory.filePath(u"ttyUSB0"_s);
     QFile node(path);
@@ -227,14 +229,14 @@ void tst_SerialPortUsers::usersOfInThisProcess() {
         QVERIFY2(fd >= 0, "cannot open /dev/null as often as needed");
         others.push_back(fd);
     }
-    QVERIFY(SerialPortUsers::usersOf(path).users.isEmpty());
+    QVERIFY(SerialPortUsers::usersOf(path, {}, WholeMachine).users.isEmpty());
     const int held = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(held >= 0);
     others.push_back(held);
     // The kernel keeps the first 15 bytes of the program's name.
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
     const QList<SerialPortUsers::User> self{{program, QCoreApplication::applicationPid()}};
-    QCOMPARE(SerialPortUsers::usersOf(path).users, self);
+    QCOMPARE(SerialPortUsers::usersOf(path, {}, WholeMachine).users, self);
 }
 
 void tst_SerialPortUsers::deadline_data() {
