@@ -108,6 +108,12 @@ int main(int argc, char **argv) {
     const std::vector<pid_t> holders = startHolders(file.fileName());
     int cutShortLoaded = 0;
     const double loaded = medianOpen(form, driver, cutShortLoaded);
+    // The same look without its deadline, for what a whole one would take.
+    QElapsedTimer whole;
+    whole.start();
+    const SerialPortUsers::Scan scan = SerialPortUsers::usersOf(
+        roots.dev + QStringLiteral("/ttyUSB0"), roots, std::chrono::minutes(1));
+    const double wholeSeconds = double(whole.nsecsElapsed()) / 1e9;
     stopHolders(holders);
 
     std::printf("%-44s %10s %10s\n", "oeffnen (median of 21)", "seconds", "cut short");
@@ -118,6 +124,8 @@ int main(int argc, char **argv) {
                                .arg(holders.size())
                                .arg(FilesEach)),
                 loaded, cutShortLoaded, Opens);
+    std::printf("%-44s %10.4f  (%d processes)\n", "a whole look, without its deadline",
+                wholeSeconds, scan.processes);
     std::printf("serial-port-scan: oeffnen with %d more processes of %d open files each takes "
                 "%.1f times as long as with none (%.4f s against %.4f s; the check stops at "
                 "%.1f s)\n",
