@@ -107,18 +107,38 @@ QString programList(const QList<SerialPortUsers::User> &users) {
 // Whether a program this user can see has a serial port of the interface open, which it
 // would lose without warning if the serial driver were detached (the kernel lets a claim
 // through usbfs take the interface away from under an open tty): the problem if one has,
-// else none.
-DriverProblem serialPortInUseProblem(int bus, int address, int interface) {
-    for (const QString &port : SerialPortUsers::portsOf(bus, address, interface)) {
-        const QList<SerialPortUsers::User> users = SerialPortUsers::usersOf(port);
-        if (users.isEmpty())
-            continue;
-        return {DriverProblemKind::SerialPortInUse,
-                QStringLiteral("the serial port %1 of %2 is open in %3; close it there first, "
-                               "then press \"öffnen\" again.")
-                    .arg(port, moduleName(bus, address), programList(users))};
+// else none. A check cut short at its deadline leaves a note and lets the open go ahead: it
+// can never see every program (not another user's), and a refusal would keep the module
+// from its user for good on a machine that cannot be scanned in time.
+struct SerialPortCheck {
+    DriverProblem inUse;
+    QString cutShort;
+};
+
+SerialPortCheck checkSerialPorts(int bus, int address, int interface,
+                                 const SerialPortUsers::Roots &roots) {
+    SerialPortCheck check;
+    for (const QString &port : SerialPortUsers::portsOf(bus, address, interface, roots)) {
+        const SerialPortUsers::Scan scan = SerialPortUsers::usersOf(port, roots);
+        if (!scan.users.isEmpty()) {
+            check.inUse = {DriverProblemKind::SerialPortInUse,
+                           QStringLiteral("the serial port %1 of %2 is open in %3; close it there "
+                                          "first, then press \"öffnen\" again.")
+                               .arg(port, moduleName(bus, address), programList(scan.users))};
+            return check;
+        }
+        if (!scan.complete && check.cutShort.isEmpty())
+            check.cutShort =
+                QStringLiteral("%1 was opened without a full check of its serial port %2: the "
+                               "check for programs that have it open stopped after %3 s, with %4 "
+                               "of %5 processes looked at; a program not looked at that has the "
+                               "port open loses it while the module is open.")
+                    .arg(moduleName(bus, address), port)
+                    .arg(double(SerialPortUsers::ScanDeadline.count()) / 1000.0)
+                    .arg(scan.processesLookedAt)
+                    .arg(scan.processes);
     }
-    return {};
+    return check;
 }
 
 // ftdi_usb_open_dev: -4 libusb_open failed, -5 claiming failed (device busy), -3 the
@@ -138,8 +158,9 @@ FT_STATUS statusFromOpen(int result) {
 
 } // namespace
 
-LibftdiDriver::LibftdiDriver(Problems problems)
-    : m_problems(problems) {}
+LibftdiDriver::LibftdiDriver(Problems problems, SerialPortUsers::Roots roots)
+    : m_problems(problems)
+    , m_roots(std::move(roots)) {}
 
 LibftdiDriver::~LibftdiDriver() {
     m_releaseAtExit.releaseNow();
@@ -218,14 +239,18 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
     // Claiming the interface detaches ftdi_sio; releasing it on close attaches it again.
     ftdi->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
     const bool serialDriverBound = kernelDriverBound(found.device, found.interface);
-    // Never take the module from under a program on its serial port.
+    // Never take the module from under a program on its serial port. Checked last before
+    // the claim detaches the serial driver: a program that opens the port in between loses it.
+    m_serialPortNote.clear();
+    QString cutShort;
     if (serialDriverBound) {
-        if (DriverProblem inUse =
-                serialPortInUseProblem(channel->bus, channel->address, channel->interface);
-            !inUse.isNone()) {
-            refused(std::move(inUse));
+        SerialPortCheck check =
+            checkSerialPorts(channel->bus, channel->address, channel->interface, m_roots);
+        if (!check.inUse.isNone()) {
+            refused(std::move(check.inUse));
             return FT_DEVICE_NOT_OPENED;
         }
+        cutShort = std::move(check.cutShort);
     }
     if (const int result = ftdi_usb_open_dev(ftdi.get(), found.device); result < 0) {
         // The serial driver goes back only where this open took it away, never to an
@@ -239,6 +264,9 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
         return statusFromOpen(result);
     }
 
+    m_serialPortNote = cutShort;
+    if (!m_serialPortNote.isEmpty() && m_problems == Problems::OnStderr)
+        reportDriverProblem(DriverProblemKind::None, m_serialPortNote);
     channel->ftdi = ftdi.release();
     FT_HANDLE opened = channel.get();
     m_channels.add(opened, std::move(channel));

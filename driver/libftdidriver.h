@@ -4,6 +4,7 @@
 #include "driver.h"
 #include "livehandles.h"
 #include "releaseatexit.h"
+#include "serialportusers.h"
 
 #include <memory>
 
@@ -27,7 +28,10 @@ public:
     // program that says it in its own words keeps it in lastProblem() only.
     enum class Problems { OnStderr, KeptOnly };
 
-    explicit LibftdiDriver(Problems problems = Problems::OnStderr);
+    // roots: where the check for programs on a module's serial port looks (a test gives a
+    // small tree of its own).
+    explicit LibftdiDriver(Problems problems = Problems::OnStderr,
+                           SerialPortUsers::Roots roots = {});
     // Closes the channels still open, so that the serial driver gets them back; so does an
     // exit() that never reaches this destructor.
     ~LibftdiDriver() override;
@@ -40,6 +44,10 @@ public:
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
     DriverProblem lastProblem() const override { return m_lastProblem; }
+    // Set by the last FT_Open that went ahead although its check for programs on the serial
+    // port was cut short at its deadline (SerialPortUsers::ScanDeadline): says so in one
+    // sentence, which is also on stderr unless problems are kept only. Empty otherwise.
+    QString serialPortNote() const { return m_serialPortNote; }
 
     // Not one of the six calls, and not used by the panel, which never reads a level back:
     // the levels of D0 to D7 as the chip sees them on its pins now (bit n for Dn), for the
@@ -59,6 +67,8 @@ private:
     void closeAll();
 
     Problems m_problems = Problems::OnStderr;
+    SerialPortUsers::Roots m_roots;
+    QString m_serialPortNote;
     // Each handle is the address of its channel.
     LiveHandles<std::unique_ptr<OpenChannel>> m_channels;
     DriverProblem m_lastProblem;

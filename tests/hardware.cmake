@@ -59,3 +59,22 @@ if(TARGET tst_modulecheck)
         ORVANT_MODULE_CHECK="$<TARGET_FILE:orvant-module-check>")
     add_dependencies(tst_modulecheck orvant-module-check)
 endif()
+
+# The serial port's check where another process holds a file of a file system that has stopped
+# answering, and where /proc is too slow to read in time: a FUSE file system of the test's own
+# (libfuse3), and the panel and the module check on the emulated module.
+if(ORVANT_EMULATED_USB AND TARGET orvant_modulecheck)
+    pkg_check_modules(FUSE3 IMPORTED_TARGET fuse3)
+    if(FUSE3_FOUND)
+        add_executable(stalling_fs fakes/stallingfs.cpp)
+        target_link_libraries(stalling_fs PRIVATE PkgConfig::FUSE3 orvant_flags)
+        orvant_add_test(tst_serialportscan tst_serialportscan.cpp
+            fakes/stallingfilesystem.h fakes/stallingfilesystem.cpp EMULATED_USB TIMEOUT 120)
+        target_link_libraries(tst_serialportscan PRIVATE orvant_modulecheck)
+        target_compile_definitions(tst_serialportscan PRIVATE
+            ORVANT_STALLING_FS="$<TARGET_FILE:stalling_fs>")
+        add_dependencies(tst_serialportscan stalling_fs)
+    else()
+        message(STATUS "tst_serialportscan: not built (needs libfuse3: libfuse3-dev)")
+    endif()
+endif()

@@ -116,7 +116,7 @@ FT_HANDLE tst_LibftdiDriver::open(LibftdiDriver &driver) {
 }
 
 void tst_LibftdiDriver::openTakesTheChannelFromTheKernel() {
-    LibftdiDriver driver;
+    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
     FT_HANDLE handle = nullptr;
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
     QVERIFY(handle);
@@ -139,7 +139,7 @@ void tst_LibftdiDriver::openTakesTheChannelFromTheKernel() {
 }
 
 void tst_LibftdiDriver::secondOpenFails() {
-    LibftdiDriver driver;
+    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
     const FT_HANDLE first = open(driver);
     QVERIFY(first);
 
@@ -147,7 +147,7 @@ void tst_LibftdiDriver::secondOpenFails() {
     QCOMPARE(driver.FT_Open(0, &second), FT_STATUS(FT_DEVICE_NOT_OPENED));
     QCOMPARE(second, bogusHandle());
     // Another program (here: another driver object) finds the channel claimed.
-    LibftdiDriver other;
+    LibftdiDriver other{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
     QCOMPARE(other.FT_Open(0, &second), FT_STATUS(FT_DEVICE_NOT_OPENED));
     QCOMPARE(second, bogusHandle());
 
@@ -178,7 +178,7 @@ void tst_LibftdiDriver::baudDivisor() {
     QFETCH(std::uint32_t, rate);
     QFETCH(CallOrder, order);
     QFETCH(std::uint16_t, value);
-    LibftdiDriver driver;
+    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
 
@@ -217,7 +217,7 @@ void tst_LibftdiDriver::refusedRate_data() {
 
 void tst_LibftdiDriver::refusedRate() {
     QFETCH(std::uint32_t, rate);
-    LibftdiDriver driver;
+    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_INVALID_BAUD_RATE));
@@ -249,7 +249,7 @@ void tst_LibftdiDriver::bitMode() {
     QFETCH(std::uint8_t, mode);
     QFETCH(FT_STATUS, status);
     QFETCH(int, value);
-    LibftdiDriver driver;
+    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     QCOMPARE(driver.FT_SetBitMode(handle, mask, mode), status);
@@ -268,7 +268,7 @@ void tst_LibftdiDriver::writeIsOneBulkTransfer_data() {
 
 void tst_LibftdiDriver::writeIsOneBulkTransfer() {
     QFETCH(QByteArray, bytes);
-    LibftdiDriver driver;
+    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
@@ -290,7 +290,7 @@ void tst_LibftdiDriver::stalledRequest_data() {
 
 void tst_LibftdiDriver::stalledRequest() {
     QFETCH(ModuleCall, call);
-    LibftdiDriver driver;
+    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     std::uint32_t written = 77;
@@ -318,7 +318,7 @@ void tst_LibftdiDriver::noPermission() {
                            "001, device 002; install the udev rule 60-orvant-panel\\.rules "
                            ".*$"_s));
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    LibftdiDriver driver;
+    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
     FT_HANDLE handle = bogusHandle();
     {
         const WithoutAccessOverride unprivileged;
@@ -340,7 +340,7 @@ void tst_LibftdiDriver::windowToldNoPermission() {
                                   "USB bus 001, device 002; install the udev rule "
                                   "60-orvant-panel\\.rules .*$"_s);
     QTest::ignoreMessage(QtWarningMsg, line);
-    LibftdiDriver driver;
+    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
     TFRM_Main form(driver);
     showWindow(form);
     {

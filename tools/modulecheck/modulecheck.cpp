@@ -82,9 +82,10 @@ void bindSerialDriver(int bus, int address, int interface) {
 
 } // namespace
 
-ModuleCheck::ModuleCheck(QTextStream &out, QTextStream &err)
+ModuleCheck::ModuleCheck(QTextStream &out, QTextStream &err, SerialPortUsers::Roots roots)
     : m_err(err)
-    , m_report(out) {}
+    , m_report(out)
+    , m_driver(LibftdiDriver::Problems::KeptOnly, std::move(roots)) {}
 
 int ModuleCheck::noModule(const QString &reason) {
     m_report.conclusion(QStringLiteral("Result: no module checked: ") + reason);
@@ -206,6 +207,13 @@ bool ModuleCheck::open(int deviceNumber) {
     const FT_STATUS status = m_driver.FT_Open(deviceNumber, &m_handle);
     if (status == FT_OK) {
         m_report.ok(QStringLiteral("open"));
+        // The check for programs on the serial port was cut short: said in the table and on
+        // stderr, as the panel says it.
+        if (const QString note = m_driver.serialPortNote(); !note.isEmpty()) {
+            m_report.info(QStringLiteral("serial port users"), QStringLiteral("not all looked at"));
+            m_err << "orvant-module-check: " << note << '\n';
+            m_err.flush();
+        }
         return true;
     }
     // The backend's own reason where it knows one (no permission, held by another program).
