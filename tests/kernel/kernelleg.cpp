@@ -81,8 +81,8 @@ bool askHost(const QString &request) {
     return answered;
 }
 
-Panel::Panel(uid_t user) {
-    m_process.setProgram(buildDirectory() + u"/tests/panel_remote"_s);
+Panel::Panel(uid_t user, const QString &program) {
+    m_process.setProgram(program.isEmpty() ? buildDirectory() + u"/tests/panel_remote"_s : program);
     m_process.setArguments({u"--driver"_s, u"libftdi"_s});
     m_process.setChildProcessModifier([user] {
         for (int handled : {SIGTERM, SIGINT, SIGHUP})

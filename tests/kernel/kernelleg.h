@@ -41,7 +41,8 @@ bool askHost(const QString &request);
 // The program on its own start-up, clicked through panel_remote, on the libftdi backend.
 class Panel {
 public:
-    explicit Panel(uid_t user = 0);
+    // As root, or as `user` from `program`: a copy of panel_remote that the user can reach.
+    explicit Panel(uid_t user = 0, const QString &program = {});
     ~Panel();
 
     bool isReady() { return answer(StartTimeout) == QStringLiteral("ready"); }

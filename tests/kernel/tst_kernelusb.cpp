@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -220,10 +221,20 @@ void tst_KernelUsb::endings() {
     m_panel.reset();
 }
 
-// A user who may not open the device node gets the line that names the udev rule.
+// A user who may not open the device node gets the line that names the udev rule. The user
+// runs a copy of the program in a folder of its own: the checkout may lie in a home that only
+// its owner can enter (mode 0700, as Debian's adduser makes it, and /root).
 void tst_KernelUsb::noPermission() {
     constexpr uid_t Nobody = 65534;
-    Panel panel(Nobody);
+    QTemporaryDir folder(QDir::tempPath() + u"/panel-for-nobody-XXXXXX"_s);
+    QVERIFY(folder.isValid());
+    const QString program = folder.filePath(u"panel_remote"_s);
+    QVERIFY(QFile::copy(buildDirectory() + u"/tests/panel_remote"_s, program));
+    const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(folder.path(), readable) &&
+            QFile::setPermissions(program, readable));
+    Panel panel(Nobody, program);
     QVERIFY2(panel.isReady(), qPrintable(panel.standardError()));
     QCOMPARE(panel.command(u"suchen"_s), u"count: 1"_s);
     QCOMPARE(panel.command(u"öffnen"_s), u"state: geschlossen"_s);
