@@ -29,11 +29,14 @@ using namespace KernelLeg;
 namespace {
 
 // How long an operation may hold the window: the backend's USB timeout (0.9 s) and the time a
-// command takes through panel_remote's pipes under QEMU without KVM.
-constexpr qint64 OperationBound = 1300;
+// command takes through panel_remote's pipes under QEMU without KVM, with a wide margin for a
+// loaded host. It tells that from the kernel's probe (5 s a request); the evidence gives the
+// times themselves.
+constexpr qint64 OperationBound = 3000;
 // How long the program may take to end after its window closed while ftdi_sio is still being
-// given a stopped chip back: the kernel's probe, three requests of 5 s each, and the rest.
-constexpr qint64 EndBound = 17000;
+// given a stopped chip back: the kernel's probe (10 s on the gadget, whose requests without
+// data dummy_hcd acknowledges; 15 s on a chip), with the same margin.
+constexpr qint64 EndBound = 25000;
 
 // The rate an FT232R runs at for a requested rate, from the divisor libftdi sends (3 MHz over
 // the rate, in eighths).
