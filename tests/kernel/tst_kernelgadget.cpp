@@ -411,7 +411,9 @@ void tst_KernelGadget::stoppedChip() {
     QCOMPARE(timed(*panel, u"trennen"_s), u"closed"_s);
     // ftdi_sio's probe now waits for the chip.
     QCOMPARE(timed(*panel, u"öffnen"_s), u"state: geschlossen"_s);
+    const QString stateReason = panel->command(u"reason state"_s);
     QCOMPARE(timed(*panel, u"suchen"_s), u"count: Fehler"_s);
+    const QString countReason = panel->command(u"reason count"_s);
     const QString refusal = panel->standardError().trimmed();
     QElapsedTimer ending;
     ending.start();
@@ -428,6 +430,10 @@ void tst_KernelGadget::stoppedChip() {
                  refusal.contains(u"press \"öffnen\" again"_s) &&
                  refusal.contains(u"press \"suchen\" again"_s),
              qPrintable(refusal));
+    // The fields' tool tips tell it as the lines on stderr do.
+    for (const QString &reason : {stateReason, countReason})
+        QVERIFY2(reason.contains(u"is still being given back to the kernel's serial driver"_s),
+                 qPrintable(reason));
     QCOMPARE(exitCode, 0);
     QVERIFY2(endTime <= EndBound, qPrintable(u"%1 ms"_s.arg(endTime)));
     QVERIFY2(back, qPrintable(sysfsState()));
