@@ -182,7 +182,7 @@ bool LibftdiDriver::release(OpenChannel &channel) {
     const int interface = ftdi->interface;
     // Released here, so that the call can say whether it could be; attached in the background.
     // libusb would attach the serial driver inside the release otherwise.
-    bool released = false;
+    bool released = true;
     if (usb) {
         libusb_set_auto_detach_kernel_driver(usb, 0);
         released = libusb_release_interface(usb, interface) == LIBUSB_SUCCESS;
