@@ -9,6 +9,7 @@
 #include <ftdi.h>
 #include <libusb.h>
 
+#include <chrono>
 #include <climits>
 #include <optional>
 
@@ -66,13 +67,26 @@ bool heldElsewhere(int ftdiResult) {
 }
 
 // After a failed open that had claimed the channel, libftdi has closed the device without
-// attaching the kernel's serial driver again; that is done here.
-void giveBackToKernel(libusb_device *device, int interface) {
-    libusb_device_handle *handle = nullptr;
-    if (libusb_open(device, &handle) != LIBUSB_SUCCESS)
+// attaching the kernel's serial driver again; that is done here, through a libusb context of
+// its own, as it runs in the background.
+void giveBackToKernel(int bus, int address, int interface) {
+    libusb_context *raw = nullptr;
+    if (libusb_init(&raw) != LIBUSB_SUCCESS)
         return;
-    libusb_attach_kernel_driver(handle, interface);
-    libusb_close(handle);
+    const LibusbContext context(raw);
+    libusb_device **devices = nullptr;
+    const ssize_t count = libusb_get_device_list(context.get(), &devices);
+    for (ssize_t index = 0; index < count; ++index) {
+        libusb_device *device = devices[index];
+        libusb_device_handle *handle = nullptr;
+        if (libusb_get_bus_number(device) != bus || libusb_get_device_address(device) != address ||
+            libusb_open(device, &handle) != LIBUSB_SUCCESS)
+            continue;
+        libusb_attach_kernel_driver(handle, interface);
+        libusb_close(handle);
+    }
+    if (count >= 0)
+        libusb_free_device_list(devices, 1);
 }
 
 // The module as lsusb numbers it: "the FTDI module on USB bus 001, device 002".
@@ -85,6 +99,15 @@ DriverProblem accessDeniedProblem(int bus, int address) {
             QStringLiteral("no permission to open %1; install the udev rule %2 (see "
                            "README, \"Real hardware\") and plug the module in again.")
                 .arg(moduleName(bus, address), QString::fromLatin1(LibftdiDriver::UdevRuleFile))};
+}
+
+// The button to press again: "öffnen" or "suchen".
+DriverProblem givingBackProblem(int bus, int address, const QString &retry) {
+    return {DriverProblemKind::HeldElsewhere,
+            QStringLiteral("%1 is still being given back to the kernel's serial driver "
+                           "(ftdi_sio), which waits for the module to answer; press \"%2\" "
+                           "again in a few seconds, or unplug the module and plug it in again.")
+                .arg(moduleName(bus, address), retry)};
 }
 
 DriverProblem heldElsewhereProblem(int bus, int address) {
@@ -167,11 +190,31 @@ LibftdiDriver::~LibftdiDriver() {
 }
 
 void LibftdiDriver::closeAll() {
-    for (const auto &[handle, channel] : m_channels) {
-        ftdi_usb_close(channel->ftdi);
-        ftdi_free(channel->ftdi);
-    }
+    for (const auto &[handle, channel] : m_channels)
+        release(*channel);
     m_channels.clear();
+    m_giveBack.finish();
+}
+
+bool LibftdiDriver::release(OpenChannel &channel) {
+    ftdi_context *ftdi = channel.ftdi;
+    channel.ftdi = nullptr;
+    libusb_device_handle *usb = ftdi->usb_dev;
+    const int interface = ftdi->interface;
+    // Released here, so that the call can say whether it could be; attached in the background.
+    // libusb would attach the serial driver inside the release otherwise.
+    bool released = true;
+    if (usb) {
+        libusb_set_auto_detach_kernel_driver(usb, 0);
+        released = libusb_release_interface(usb, interface) == LIBUSB_SUCCESS;
+    }
+    m_giveBack.start({channel.bus, channel.address, channel.interface}, [ftdi, usb, interface] {
+        if (usb)
+            libusb_attach_kernel_driver(usb, interface);
+        ftdi_free(ftdi);
+    });
+    m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
+    return released;
 }
 
 LibftdiDriver::OpenChannel *LibftdiDriver::channelFor(FT_HANDLE handle) const {
@@ -185,6 +228,19 @@ void LibftdiDriver::refused(DriverProblem problem) {
                         : std::move(problem);
 }
 
+bool LibftdiDriver::refusedWhileGivingBack(const QString &retry) {
+    const std::optional<KernelGiveBack::Place> place =
+        m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
+    if (!place)
+        return false;
+    refused(givingBackProblem(place->bus, place->address, retry));
+    return true;
+}
+
+bool LibftdiDriver::givingBack(std::chrono::milliseconds wait) {
+    return m_giveBack.anyRunning(wait).has_value();
+}
+
 bool LibftdiDriver::isOpen(int bus, int address, int interface) const {
     for (const auto &[handle, channel] : m_channels)
         if (channel->bus == bus && channel->address == address && channel->interface == interface)
@@ -196,6 +252,8 @@ FT_STATUS LibftdiDriver::FT_ListDevices(void *arg1, void * /*arg2*/, std::uint32
     m_lastProblem = {};
     if (flags != FT_LIST_NUMBER_ONLY || !arg1)
         return FT_INVALID_PARAMETER;
+    if (refusedWhileGivingBack(QStringLiteral("suchen")))
+        return FT_IO_ERROR;
     libusb_context *raw = nullptr;
     if (const int result = libusb_init(&raw); result != LIBUSB_SUCCESS)
         return FT_IO_ERROR;
@@ -213,6 +271,8 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
         return FT_INVALID_PARAMETER;
     if (deviceNumber < 0)
         return FT_DEVICE_NOT_FOUND;
+    if (refusedWhileGivingBack(QStringLiteral("öffnen")))
+        return FT_DEVICE_NOT_OPENED;
     FtdiPointer ftdi(ftdi_new());
     if (!ftdi)
         return FT_IO_ERROR;
@@ -253,14 +313,20 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
         cutShort = std::move(check.cutShort);
     }
     if (const int result = ftdi_usb_open_dev(ftdi.get(), found.device); result < 0) {
-        // The serial driver goes back only where this open took it away, never to an
-        // interface that another program holds.
-        if (serialDriverBound && claimedBeforeFailing(result))
-            giveBackToKernel(found.device, found.interface);
+        // Asked before the give-back starts: the kernel holds the device while it probes.
         if (accessDenied(found.device, result))
             refused(accessDeniedProblem(channel->bus, channel->address));
         else if (heldElsewhere(result))
             refused(heldElsewhereProblem(channel->bus, channel->address));
+        // The serial driver goes back only where this open took it away, never to an
+        // interface that another program holds.
+        if (serialDriverBound && claimedBeforeFailing(result))
+            m_giveBack.start(
+                {channel->bus, channel->address, channel->interface},
+                [bus = channel->bus, address = channel->address, interface = found.interface] {
+                    giveBackToKernel(bus, address, interface);
+                });
+        m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
         return statusFromOpen(result);
     }
 
@@ -343,12 +409,9 @@ FT_STATUS LibftdiDriver::FT_Close(FT_HANDLE handle) {
     const std::optional<std::unique_ptr<OpenChannel>> taken = m_channels.take(handle);
     if (!taken)
         return FT_INVALID_HANDLE;
-    const std::unique_ptr<OpenChannel> &channel = *taken;
     // Releasing the interface hands the channel back to the kernel's serial driver. The
     // context goes whatever happens: a module that was pulled out cannot be released.
-    const int result = ftdi_usb_close(channel->ftdi);
-    ftdi_free(channel->ftdi);
-    return result < 0 ? FT_IO_ERROR : FT_OK;
+    return release(**taken) ? FT_OK : FT_IO_ERROR;
 }
 
 FT_STATUS LibftdiDriver::readPins(FT_HANDLE handle, std::uint8_t *levels) {

@@ -32,6 +32,8 @@ orvant_add_test(tst_libftditimeout tst_libftditimeout.cpp EMULATED_USB TIMEOUT 1
 # sysfs and /proc (Linux only, as the libftdi backend).
 if(TARGET PkgConfig::LIBFTDI1)
     orvant_add_test(tst_serialportusers tst_serialportusers.cpp)
+    # The give-backs to the serial driver in threads of their own.
+    orvant_add_test(tst_kernelgiveback tst_kernelgiveback.cpp)
 endif()
 
 # The udev rule for desktop users: its syntax and its installation (Linux only).

@@ -10,6 +10,7 @@
 //   alle1, alle0        -> "written"
 //   setbit <10...>      -> "written"                (lines chosen D7 first, then "setzen")
 //   trennen             -> "closed"
+//   reason state|count  -> "reason: <tool tip>"    (of the state or the count field)
 //   schließen           closes the window; the program ends as it does when the user closes it
 //
 // "ready" comes first, once the window is on screen. For tests that drive the program from
@@ -70,6 +71,9 @@ void perform(TFRM_Main &window, const QString &command) {
     } else if (word == u"trennen"_s) {
         perform(window, PanelOperation::Close);
         answer(u"closed"_s);
+    } else if (word == u"reason"_s) {
+        const QWidget *field = argument == u"count"_s ? window.ED_count : window.ED_state;
+        answer(u"reason: "_s + field->toolTip());
     } else if (word == u"schließen"_s) {
         window.close();
     } else {
