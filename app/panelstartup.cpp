@@ -20,7 +20,8 @@ PanelStartup::~PanelStartup() = default;
 void PanelStartup::show() {
     if (!m_window)
         return;
-    m_window->show();
     if (m_moduleView)
         m_moduleView->showBeside(*m_window);
+    m_window->show();
+    m_window->activateWindow();
 }
