@@ -102,7 +102,11 @@ x11-wm)
 wayland)
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
-    DISPLAY="$display" weston --backend=x11-backend.so --no-config --socket=wayland-test \
+    # No on-screen keyboard: Weston would bring one up over the windows for every text field
+    # that gets the focus.
+    printf '[input-method]\npath=\n' >"$work/weston.ini"
+    DISPLAY="$display" weston --backend=x11-backend.so --config="$work/weston.ini" \
+        --socket=wayland-test \
         --use-pixman --width=1024 --height=768 --idle-time=0 --debug >"$work/weston.log" 2>&1 &
     pids+=($!)
     # The shell is up once its panel is drawn; clients that come earlier are placed alike,

@@ -14,6 +14,7 @@
 #include "app/panelstartup.h"
 #include "moduleview/virtualmoduleview.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -89,21 +90,24 @@ public:
         return {};
     }
 
-    // A left click in the middle of `target`, a control of a window whose client area begins
-    // at `origin` on the screen. As a user does, the pointer comes to rest on the control
-    // before the button goes down.
-    QString click(QWidget *target, QPoint origin) const {
+    // A left click at `at` in `target` (its middle if not given), a control of a window whose
+    // client area begins at `origin` on the screen. As a user does, the pointer comes to rest
+    // on the control before the button goes down.
+    QString click(QWidget *target, QPoint origin, std::optional<QPoint> at = {}) const {
         QWidget *window = target->window();
-        const QPoint local = target->mapTo(window, target->rect().center());
+        const QPoint local = target->mapTo(window, at.value_or(target->rect().center()));
         if (!isReal()) {
             QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, local);
             return {};
         }
         // From outside the screen's windows: Weston, nested in X, takes the pointer's place
-        // anew from X as it comes in, and follows it from there by its moves.
+        // anew from X as it comes in, and follows it from there by its moves; it tells the
+        // window under it with the next move, which a hand always makes.
         const QPoint global = origin + local;
-        QString problem = run({u"mousemove"_s, u"1023"_s, u"799"_s, u"mousemove"_s,
-                               QString::number(global.x()), QString::number(global.y())});
+        QString problem =
+            run({u"mousemove"_s, u"1023"_s, u"799"_s, u"mousemove"_s, QString::number(global.x()),
+                 QString::number(global.y()), u"mousemove_relative"_s, u"1"_s, u"0"_s,
+                 u"mousemove_relative"_s, u"--"_s, u"-1"_s, u"0"_s});
         if (!problem.isEmpty())
             return problem;
         if (!QTest::qWaitFor([target] { return target->underMouse(); }, 5000))
@@ -360,6 +364,17 @@ void tst_Startup::operationsByKeyboardAndPointer() {
     problem = input.press(u"Return"_s, Qt::Key_Return);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QTRY_COMPARE(form.ED_state->text(), u"geöffnet"_s);
+
+    // A rate from the list: opened with the arrow, the entry found by its first digit.
+    TComboBox *box = form.CB_Baud;
+    problem = input.click(box, origin, QPoint(box->width() - 6, box->height() / 2));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_VERIFY(box->view()->isVisible());
+    problem = input.press(u"9"_s, Qt::Key_9);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    problem = input.press(u"Return"_s, Qt::Key_Return);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_COMPARE(form.PAN_Baud->text(), u"9600"_s);
 
     // "Trennen" by the pointer closes the module.
     problem = input.click(form.BUT_discon, origin);
