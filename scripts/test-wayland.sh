@@ -24,6 +24,8 @@ suites=(
 # Inside the session: every suite, each with its own output, and which failed.
 if [ "${1:-}" = --in-session ]; then
     build="$2"
+    # The program that tst_startup starts to see how its windows name themselves.
+    export ORVANT_PANEL_BINARY="$build/orvant-panel"
     failed=()
     for suite in "${suites[@]}"; do
         read -r -a words <<<"$suite"

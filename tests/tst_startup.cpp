@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -263,6 +264,7 @@ private Q_SLOTS:
     void viewHidesNoControl_data();
     void viewHidesNoControl();
     void operationsByKeyboardAndPointer();
+    void windowsNamedAfterDesktopEntry();
 };
 
 void tst_Startup::initTestCase() {
@@ -380,6 +382,40 @@ void tst_Startup::operationsByKeyboardAndPointer() {
     problem = input.click(form.BUT_discon, origin);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QTRY_VERIFY(!panel.simulatedDriver()->module(0).open);
+}
+
+void tst_Startup::windowsNamedAfterDesktopEntry() {
+    // On X11 the class of WM_CLASS ties the windows to the entry (tst_installtree holds it to
+    // the entry's StartupWMClass); on Wayland it is the app id that each window sends.
+    if (!onWayland())
+        QSKIP("the app id is Wayland's");
+    const QString program = qEnvironmentVariable("ORVANT_PANEL_BINARY");
+    if (program.isEmpty())
+        QSKIP("ORVANT_PANEL_BINARY names the program to start");
+    // The program itself, with libwayland printing every request it sends.
+    QProcess panel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
+    panel.setProcessEnvironment(environment);
+    panel.start(program, {u"--driver"_s, u"simulated"_s, u"-platform"_s, u"wayland"_s});
+    QVERIFY2(panel.waitForStarted(), qPrintable(panel.errorString()));
+    static const QRegularExpression setAppId(uR"re(xdg_toplevel@\d+\.set_app_id\("([^"]*)"\))re"_s);
+    QByteArray requests;
+    QStringList appIds;
+    const auto bothWindows = [&] {
+        requests += panel.readAllStandardError();
+        appIds.clear();
+        for (const QRegularExpressionMatch &match :
+             setAppId.globalMatch(QString::fromUtf8(requests)))
+            appIds.append(match.captured(1));
+        return appIds.size() >= 2;
+    };
+    QVERIFY2(QTest::qWaitFor(bothWindows, 10000), qPrintable(appIds.join(u", "_s)));
+    QCOMPARE(appIds, QStringList(2, u"com.tavril.OrvantPanel"_s));
+    panel.terminate();
+    QVERIFY(panel.waitForFinished(10000));
+    QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(panel.exitCode(), 0);
 }
 
 QTEST_MAIN(tst_Startup)
