@@ -7,7 +7,7 @@
 #   tests/desktopsession.sh wayland COMMAND...   on Weston (desktop shell) nested in Xvfb
 #
 # The command gets QT_QPA_PLATFORM (xcb or wayland) and the session's DISPLAY or
-# WAYLAND_DISPLAY and XDG_RUNTIME_DIR, and in ORVANT_TEST_INPUT_DISPLAY the X server whose
+# WAYLAND_DISPLAY and XDG_RUNTIME_DIR, no session bus, and in ORVANT_TEST_INPUT_DISPLAY the X server whose
 # input (xdotool) reaches its windows: Xvfb itself (1024 x 800), or the one Weston shows its
 # output (1024 x 768) on, at the top left of that screen, with a strip of bare X screen below
 # it: a pointer that comes into Weston's window from there tells Weston where it is. Weston runs with --debug, so that
@@ -125,6 +125,10 @@ wayland)
     ;;
 esac
 export ORVANT_TEST_INPUT_DISPLAY="$display"
+# No session bus, and none started: a session bus address that leads nowhere keeps libdbus
+# from starting one on the X server (its X11 autolaunch), which would outlive the session and
+# leaves an allocation behind that LeakSanitizer reports.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 
 # The pointer starts in the bottom right corner, away from every window.
 DISPLAY="$display" xdotool mousemove 1023 799
