@@ -26,6 +26,8 @@ if [ "${1:-}" = --in-session ]; then
     build="$2"
     # The program that tst_startup starts to see how its windows name themselves.
     export ORVANT_PANEL_BINARY="$build/orvant-panel"
+    # A UTF-8 locale, as CTest gives every test (tests/CMakeLists.txt).
+    export LC_ALL=C.UTF-8
     failed=()
     for suite in "${suites[@]}"; do
         read -r -a words <<<"$suite"

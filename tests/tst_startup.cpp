@@ -399,7 +399,9 @@ void tst_Startup::windowsNamedAfterDesktopEntry() {
     panel.setProcessEnvironment(environment);
     panel.start(program, {u"--driver"_s, u"simulated"_s, u"-platform"_s, u"wayland"_s});
     QVERIFY2(panel.waitForStarted(), qPrintable(panel.errorString()));
-    static const QRegularExpression setAppId(uR"re(xdg_toplevel@\d+\.set_app_id\("([^"]*)"\))re"_s);
+    // xdg_toplevel@25.set_app_id("...") from libwayland 1.21, xdg_toplevel#25... from 1.23.
+    static const QRegularExpression setAppId(
+        uR"re(xdg_toplevel[@#]\d+\.set_app_id\("([^"]*)"\))re"_s);
     QByteArray requests;
     QStringList appIds;
     const auto bothWindows = [&] {
