@@ -5,8 +5,8 @@
 # cache folder outside the tree, then copied for each run), the checkout copied into it, and
 # there what a user of Debian 13 runs: the packages of scripts/packages.txt installed through
 # scripts/setup.sh, the debug build with warnings as errors and every test (the ci preset),
-# the kernel leg on Debian 13's kernel, and the release package, checked with Debian 13's
-# lintian and appstreamcli.
+# the kernel leg on Debian 13's kernel, the Wayland leg on that build (scripts/test-wayland.sh),
+# and the release package, checked with Debian 13's lintian and appstreamcli.
 #
 # Runs as root (debootstrap, mount, chroot). /proc, /sys and /dev are mounted into the root
 # and always unmounted again, however the run ends. Prints how long each step took.
@@ -49,6 +49,9 @@ in_root() {
     # The kernel leg on Debian 13's own kernel (6.12), with both of its chips.
     scripts/test-kernel.sh build/ci
     step_done "kernel leg"
+    # Qt 6.8 on Weston, as on the host (scripts/test-wayland.sh installs its packages).
+    "$root/scripts/test-wayland.sh" build/ci
+    step_done "wayland leg"
 
     cmake --preset release
     cmake --build --preset release -j "$jobs"
