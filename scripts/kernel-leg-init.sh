@@ -1,7 +1,7 @@
 #!/bin/busybox sh
 # shellcheck shell=ash
-# shellcheck disable=SC2154 # results, build, the test programs and test_functions come from /leg.conf
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # results, build, the test programs and test_functions come from /leg.conf
 # The init of the kernel leg's guest (scripts/test-kernel.sh puts it into the initramfs): loads
 # the modules, mounts the host's root (read-only) and the results share over virtio-9p, and
 # runs the kernel leg's tests chrooted into the host's root, with the host's libraries and
