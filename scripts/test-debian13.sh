@@ -37,7 +37,7 @@ in_root() {
     # shellcheck source=setup.sh
     source "$root/scripts/setup.sh"
     # The Linux legs only: the Windows and kernel legs are run by the host.
-    orvant_install_packages "$root" linux
+    orvant_install_packages "$root" run linux
     step_done "packages"
 
     cmake --preset ci
