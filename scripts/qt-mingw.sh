@@ -7,9 +7,8 @@
 # there and builds nothing.
 #
 # Only what the panel needs is built: Core, Gui, Widgets and Test, the windows and offscreen
-# platform plugins, with Qt's bundled zlib, pcre2, libpng, freetype and harfbuzz, and (on
-# Qt 6.4) of Gui and Widgets only the parts the panel and its styles use. Debian's native Qt
-# serves as the host tools (moc, rcc, uic).
+# platform plugins, with Qt's bundled zlib, pcre2, libpng, freetype and harfbuzz. Debian's
+# native Qt serves as the host tools (moc, rcc, uic).
 #
 # Prints the install prefix as its last line. The system's apt configuration is left alone:
 # the source package is fetched through a private source list and package lists of its own.
@@ -123,68 +122,6 @@ configure_options=(
     -DFEATURE_system_freetype=OFF
     -DFEATURE_system_harfbuzz=OFF
 )
-# Of Gui and Widgets only what the panel, its tests and the styles it ships take: buttons,
-# labels, line edits, combo boxes, group boxes, message boxes, tool tips, the Fusion and the
-# Windows styles. The rest is left out, about a sixth of the compiler's work. The Windows
-# Vista style plugin uses tab bars, tree and table views and the input dialog without asking,
-# and Qt 6.4's removed_api.cpp the tool bar (so the main window too): those stay. The list is
-# proven on Qt 6.4 (Debian 12, where CI builds it); Qt 6.8 is built with all of Widgets until
-# it has been tried there.
-if [ "$release" = bookworm ]; then
-    configure_options+=(
-        -DFEATURE_pdf=OFF
-        -DFEATURE_textodfwriter=OFF
-        -DFEATURE_textmarkdownreader=OFF
-        -DFEATURE_textmarkdownwriter=OFF
-        -DFEATURE_movie=OFF
-        -DFEATURE_gif=OFF
-        -DFEATURE_ico=OFF
-        -DFEATURE_imageformat_ppm=OFF
-        -DFEATURE_imageformat_xbm=OFF
-        -DFEATURE_undocommand=OFF
-        -DFEATURE_undostack=OFF
-        -DFEATURE_undogroup=OFF
-        -DFEATURE_sessionmanager=OFF
-        -DFEATURE_systemtrayicon=OFF
-        -DFEATURE_whatsthis=OFF
-        -DFEATURE_sharedmemory=OFF
-        -DFEATURE_systemsemaphore=OFF
-        -DFEATURE_mimetype=OFF
-        -DFEATURE_transposeproxymodel=OFF
-        -DFEATURE_concatenatetablesproxymodel=OFF
-        -DFEATURE_graphicsview=OFF
-        -DFEATURE_graphicseffect=OFF
-        -DFEATURE_mdiarea=OFF
-        -DFEATURE_calendarwidget=OFF
-        -DFEATURE_datetimeedit=OFF
-        -DFEATURE_filedialog=OFF
-        -DFEATURE_fscompleter=OFF
-        -DFEATURE_filesystemmodel=OFF
-        -DFEATURE_fontdialog=OFF
-        -DFEATURE_colordialog=OFF
-        -DFEATURE_errormessage=OFF
-        -DFEATURE_wizard=OFF
-        -DFEATURE_progressdialog=OFF
-        -DFEATURE_fontcombobox=OFF
-        -DFEATURE_textbrowser=OFF
-        -DFEATURE_syntaxhighlighter=OFF
-        -DFEATURE_splashscreen=OFF
-        -DFEATURE_lcdnumber=OFF
-        -DFEATURE_dial=OFF
-        -DFEATURE_keysequenceedit=OFF
-        -DFEATURE_undoview=OFF
-        -DFEATURE_columnview=OFF
-        -DFEATURE_datawidgetmapper=OFF
-        -DFEATURE_treewidget=OFF
-        -DFEATURE_tablewidget=OFF
-        -DFEATURE_listwidget=OFF
-        -DFEATURE_dockwidget=OFF
-        -DFEATURE_toolbox=OFF
-        -DFEATURE_statusbar=OFF
-        -DFEATURE_splitter=OFF
-        -DFEATURE_commandlinkbutton=OFF
-    )
-fi
 # The options are stored with the build: a cache made with other options is built again.
 stamp="$prefix/.orvant-build"
 wanted="$debian_version ${configure_options[*]}"
