@@ -33,3 +33,9 @@ if(TARGET panel_opener)
         ORVANT_PANEL_OPENER="$<TARGET_FILE:panel_opener>")
     add_dependencies(tst_xserverrelease panel_opener)
 endif()
+
+# The program on an X server (Xvfb), ended by a signal, exits with 0: under the sanitizers the
+# leak check of a run on an X display. Needs Xvfb; skips without it.
+orvant_add_test(tst_xdisplayexit tst_xdisplayexit.cpp TIMEOUT 120
+    ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
+target_link_libraries(tst_xdisplayexit PRIVATE orvant_processwatch)
