@@ -30,9 +30,10 @@ namespace {
 
 // How long an operation may hold the window: the backend's USB timeout (0.9 s) and the time a
 // command takes through panel_remote's pipes under QEMU without KVM, with a wide margin for a
-// loaded host. It tells that from the kernel's probe (5 s a request); the evidence gives the
-// times themselves.
-constexpr qint64 OperationBound = 3000;
+// loaded host (4.1 s was seen for "Trennen" beside two other builds). It stays below a single
+// request of the kernel's probe (5 s), so a window held by the probe still fails it; the
+// evidence gives the times themselves.
+constexpr qint64 OperationBound = 4500;
 // How long the program may take to end after its window closed while ftdi_sio is still being
 // given a stopped chip back: the kernel's probe (10 s on the gadget, whose requests without
 // data dummy_hcd acknowledges; 15 s on a chip), with the same margin.
