@@ -8,5 +8,4 @@ endif()
 add_executable(panel_remote kernel/panelremote.cpp)
 target_link_libraries(panel_remote PRIVATE orvant_testsupport)
 
-orvant_add_test(tst_kernelusb kernel/tst_kernelusb.cpp)
-add_dependencies(tst_kernelusb panel_remote orvant-module-check)
+orvant_add_test(tst_kernelusb kernel/tst_kernelusb.cpp DEPENDS panel_remote orvant-module-check)
