@@ -11,8 +11,8 @@ if(WIN32)
     # find it.
     set(library_search PROPERTIES RUN_SERIAL TRUE)
 endif()
-orvant_add_test(tst_librarysearch tst_librarysearch.cpp FAKE_FTD2XX DEPENDS panel_searcher
-    ENVIRONMENT "ORVANT_PANEL_SEARCHER=$<TARGET_FILE:panel_searcher>" ${library_search})
+orvant_add_test(tst_librarysearch tst_librarysearch.cpp FAKE_FTD2XX DEPENDS panel_remote
+    ENVIRONMENT "ORVANT_PANEL_REMOTE=$<TARGET_FILE:panel_remote>" ${library_search})
 
 # The reason behind a failure text as the tool tip of the control that shows it, on the
 # simulated backend and the vendor library's fakes.

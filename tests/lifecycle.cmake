@@ -8,14 +8,14 @@ orvant_add_test(tst_lifecycle tst_lifecycle.cpp LIBRARIES orvant_processwatch
     ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
 
 # The program, on its own start-up, with a module opened as a user opens it, ended by a
-# signal: the emulated FT232R must get its interface back. The opener is the program that
-# clicks "öffnen" once its window shows, then the buttons its stdin names.
+# signal: the emulated FT232R must get its interface back. panel_remote is the program on its
+# own start-up that clicks what its stdin names ("öffnen", then buttons).
 orvant_add_test(tst_signalrelease tst_signalrelease.cpp EMULATED_USB TIMEOUT 120
-    LIBRARIES orvant_processwatch orvant_outputpipe DEPENDS panel_opener
-    DEFINITIONS ORVANT_PANEL_OPENER="$<TARGET_FILE:panel_opener>")
+    LIBRARIES orvant_processwatch orvant_outputpipe DEPENDS panel_remote
+    DEFINITIONS ORVANT_PANEL_REMOTE="$<TARGET_FILE:panel_remote>")
 
 # The same program on an X server that goes away (a logout): Qt ends it with exit(1), and the
 # emulated FT232R must still get its interface back. Needs Xvfb; skips without it.
 orvant_add_test(tst_xserverrelease tst_xserverrelease.cpp EMULATED_USB TIMEOUT 120
-    LIBRARIES orvant_processwatch DEPENDS panel_opener
-    DEFINITIONS ORVANT_PANEL_OPENER="$<TARGET_FILE:panel_opener>")
+    LIBRARIES orvant_processwatch DEPENDS panel_remote
+    DEFINITIONS ORVANT_PANEL_REMOTE="$<TARGET_FILE:panel_remote>")
