@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "libftdidriver.h"
 
-#include "driverreport.h"
 #include "ftdidevicelist.h"
 #include "libftdistatus.h"
 #include "serialportusers.h"
@@ -82,15 +81,13 @@ QString moduleName(int bus, int address) {
 
 DriverProblem accessDeniedProblem(int bus, int address) {
     return {DriverProblemKind::NoPermission,
-            QStringLiteral("no permission to open %1; install the udev rule %2 (see "
-                           "README, \"Real hardware\") and plug the module in again.")
-                .arg(moduleName(bus, address), QString::fromLatin1(LibftdiDriver::UdevRuleFile))};
+            QStringLiteral("no permission to open %1").arg(moduleName(bus, address))};
 }
 
 DriverProblem heldElsewhereProblem(int bus, int address) {
     return {DriverProblemKind::HeldElsewhere,
             QStringLiteral("%1 is in use: another program has claimed it (another panel, or a "
-                           "program on libusb); close that program and press \"öffnen\" again.")
+                           "program on libusb)")
                 .arg(moduleName(bus, address))};
 }
 
@@ -114,8 +111,7 @@ DriverProblem serialPortInUseProblem(int bus, int address, int interface) {
         if (users.isEmpty())
             continue;
         return {DriverProblemKind::SerialPortInUse,
-                QStringLiteral("the serial port %1 of %2 is open in %3; close it there first, "
-                               "then press \"öffnen\" again.")
+                QStringLiteral("the serial port %1 of %2 is open in %3")
                     .arg(port, moduleName(bus, address), programList(users))};
     }
     return {};
@@ -138,8 +134,7 @@ FT_STATUS statusFromOpen(int result) {
 
 } // namespace
 
-LibftdiDriver::LibftdiDriver(Problems problems)
-    : m_problems(problems) {}
+LibftdiDriver::LibftdiDriver() = default;
 
 LibftdiDriver::~LibftdiDriver() {
     m_releaseAtExit.releaseNow();
@@ -159,9 +154,7 @@ LibftdiDriver::OpenChannel *LibftdiDriver::channelFor(FT_HANDLE handle) const {
 }
 
 void LibftdiDriver::refused(DriverProblem problem) {
-    m_lastProblem = m_problems == Problems::OnStderr
-                        ? reportDriverProblem(problem.kind, problem.text)
-                        : std::move(problem);
+    m_lastProblem = std::move(problem);
 }
 
 bool LibftdiDriver::isOpen(int bus, int address, int interface) const {

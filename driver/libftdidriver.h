@@ -15,19 +15,12 @@ struct ftdi_context;
 // its calls fail.
 class LibftdiDriver final : public Driver {
 public:
-    // The file that grants desktop users access to the modules; named when access is denied.
-    static constexpr const char *UdevRuleFile = "60-orvant-panel.rules";
     // How long a USB transfer may wait for the module before its call fails (libftdi's own
     // default is 5 s). A healthy module answers in a few milliseconds; one that stops
     // answering holds the window less than a second, the cancel of the transfer included.
     static constexpr int UsbTimeoutMs = 900;
 
-    // Where the reason goes when a module cannot be opened (no permission, held by another
-    // program): on stderr, as the panel tells its user, and into lastProblem() in any case; a
-    // program that says it in its own words keeps it in lastProblem() only.
-    enum class Problems { OnStderr, KeptOnly };
-
-    explicit LibftdiDriver(Problems problems = Problems::OnStderr);
+    LibftdiDriver();
     // Closes the channels still open, so that the serial driver gets them back; so does an
     // exit() that never reaches this destructor.
     ~LibftdiDriver() override;
@@ -53,12 +46,11 @@ private:
     // handle is only looked up, never followed.
     OpenChannel *channelFor(FT_HANDLE handle) const;
     bool isOpen(int bus, int address, int interface) const;
-    // Keeps the reason of a refused open, telling it on stderr unless kept only.
+    // Keeps the reason of a refused open as lastProblem().
     void refused(DriverProblem problem);
     // Closes every channel still open, giving it back to the serial driver.
     void closeAll();
 
-    Problems m_problems = Problems::OnStderr;
     // Each handle is the address of its channel.
     LiveHandles<std::unique_ptr<OpenChannel>> m_channels;
     DriverProblem m_lastProblem;

@@ -2,6 +2,7 @@
 #include "tfrm_main.h"
 
 #include "baudrates.h"
+#include "driver/driverreport.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -222,5 +223,9 @@ TRadioGroup *TFRM_Main::outputGroup(int line) const {
 }
 
 void TFRM_Main::showReason(QWidget *control, FT_STATUS status) {
-    setReason(control, status == FT_OK ? QString() : m_driver.lastProblem().text);
+    setReason(control, status == FT_OK ? QString() : reasonText(m_driver.lastProblem()));
+}
+
+QString TFRM_Main::reasonText(const DriverProblem &problem) {
+    return problemSentence(problem, u"press \"öffnen\" again");
 }

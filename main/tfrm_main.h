@@ -47,6 +47,10 @@ public:
     // The module that "öffnen" opens, counted from 0 in the driver's list; 0 unless set.
     void setDeviceNumber(int number) { m_deviceNumber = number; }
 
+    // A driver's problem in the panel's words, as a control's tool tip and the line on
+    // stderr (ProblemLines) say it: what happened, and what to do ("press "öffnen" again").
+    static QString reasonText(const DriverProblem &problem);
+
     // The controls, in the order of the window's layout description.
     TButton *const but_search = new TButton(this);
     QLabel *const Label1 = new QLabel(this);
@@ -111,9 +115,9 @@ private:
     std::array<TRadioGroup *, 8> outputGroups() const;
     void writeOutputs(std::uint8_t levels);
     // After control was given the outcome of a call: where the call failed for a reason the
-    // driver knows (its lastProblem()), that reason becomes the control's tool tip and
-    // accessible description; any other outcome takes them away. (A text the user types over
-    // a field's failure text takes them away too: connectHandlers().)
+    // driver knows (its lastProblem(), worded by reasonText()), that reason becomes the control's
+    // tool tip and accessible description; any other outcome takes them away. (A text the user
+    // types over a field's failure text takes them away too: connectHandlers().)
     void showReason(QWidget *control, FT_STATUS status);
 
     Driver &m_driver;

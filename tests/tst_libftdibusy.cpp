@@ -7,6 +7,7 @@
 // from under it.
 
 #include "testsupport.h"
+#include "toldproblems.h"
 
 #include "driver/libftdidriver.h"
 #include "emulatedft232r.h"
@@ -142,11 +143,14 @@ void tst_LibftdiBusy::heldModule() {
     const QString boundBefore = m_device->boundDriver();
     QCOMPARE(m_device->isClaimed(), claimed);
 
-    QTest::ignoreMessage(QtWarningMsg, HeldLine);
+    // The backend keeps why and tells nobody; the panel tells it.
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    LibftdiDriver driver;
+    LibftdiDriver backend;
+    ToldProblems told(backend);
+    Driver &driver = told.driver;
     FT_HANDLE handle = bogusHandle();
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
+    QVERIFY2(told.toldOnce(HeldLine), qPrintable(told.lines.join(u'\n')));
     QCOMPARE(handle, bogusHandle());
 
     // The open asked once for the interface and, refused, touched nothing: no request to
@@ -205,12 +209,14 @@ void tst_LibftdiBusy::secondWindowIsToldWhy() {
     QCOMPARE(first.ED_state->text(), u"geöffnet"_s);
 
     LibftdiDriver secondDriver;
-    TFRM_Main second(secondDriver);
+    ToldProblems told(secondDriver);
+    TFRM_Main second(told.driver);
     showWindow(second);
-    QTest::ignoreMessage(QtWarningMsg, HeldLine);
-    // The line is the only one of the panel's own (the offscreen platform adds its own).
+    // The backend says nothing (the offscreen platform adds warnings of its own).
     QTest::failOnWarning(QRegularExpression(u"^orvant-panel:"_s));
     click(second.but_open);
+    // The line is the only one of the panel's own.
+    QVERIFY2(told.toldOnce(HeldLine), qPrintable(told.lines.join(u'\n')));
     QCOMPARE(second.ED_state->text(), u"geschlossen"_s);
     QVERIFY(!second.CB_Baud->isEnabled());
     // Without a terminal the reason is on the state field, for the mouse and a screen reader.
@@ -241,19 +247,20 @@ void tst_LibftdiBusy::serialPortOpenElsewhere() {
     const int port = ::open(EmulatedFt232r::SerialPort, O_RDWR);
     QVERIFY2(port >= 0, EmulatedFt232r::SerialPort);
     LibftdiDriver driver;
-    TFRM_Main window(driver);
+    ToldProblems told(driver);
+    TFRM_Main window(told.driver);
     showWindow(window);
     // The program's name as /proc/<pid>/comm has it, cut to 15 characters.
     const QString program =
         QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1).left(15);
-    QTest::ignoreMessage(
-        QtWarningMsg,
-        QRegularExpression(u"^orvant-panel: the serial port /dev/ttyUSB0 of the FTDI module on "
-                           "USB bus 001, device 002 is open in %1 \\(pid %2\\); close it there "
-                           "first, then press \"öffnen\" again\\.$"_s.arg(program)
-                               .arg(QCoreApplication::applicationPid())));
     QTest::failOnWarning(QRegularExpression(u"^orvant-panel:"_s));
     click(window.but_open);
+    QVERIFY2(told.toldOnce(QRegularExpression(
+                 u"^orvant-panel: the serial port /dev/ttyUSB0 of the FTDI module on "
+                 "USB bus 001, device 002 is open in %1 \\(pid %2\\); close it there "
+                 "first, then press \"öffnen\" again\\.$"_s.arg(program)
+                     .arg(QCoreApplication::applicationPid()))),
+             qPrintable(told.lines.join(u'\n')));
     QCOMPARE(window.ED_state->text(), u"geschlossen"_s);
     QVERIFY(!window.CB_Baud->isEnabled());
     // Nothing was asked of the kernel's driver, and the port is still there and writable.

@@ -6,6 +6,7 @@
 // destruction) is the driver contract's, tst_contract_libftdi.
 
 #include "testsupport.h"
+#include "toldproblems.h"
 
 #include "driver/libftdidriver.h"
 #include "emulatedft232r.h"
@@ -312,18 +313,21 @@ void tst_LibftdiDriver::stalledRequest() {
 
 void tst_LibftdiDriver::noPermission() {
     QVERIFY(m_device->setNodeMode(0));
-    QTest::ignoreMessage(
-        QtWarningMsg,
-        QRegularExpression(u"^orvant-panel: no permission to open the FTDI module on USB bus "
-                           "001, device 002; install the udev rule 60-orvant-panel\\.rules "
-                           ".*$"_s));
+    // The backend keeps why and tells nobody; the panel tells it.
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    LibftdiDriver driver;
+    LibftdiDriver backend;
+    ToldProblems told(backend);
+    Driver &driver = told.driver;
     FT_HANDLE handle = bogusHandle();
     {
         const WithoutAccessOverride unprivileged;
         QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
     }
+    QVERIFY2(told.toldOnce(QRegularExpression(
+                 u"^orvant-panel: no permission to open the FTDI module on USB bus "
+                 "001, device 002; install the udev rule 60-orvant-panel\\.rules "
+                 ".*$"_s)),
+             qPrintable(told.lines.join(u'\n')));
     QCOMPARE(handle, bogusHandle());
     QCOMPARE(m_device->driverEvents(), QStringList());
     // Counting needs no access to the node.
@@ -339,14 +343,15 @@ void tst_LibftdiDriver::windowToldNoPermission() {
     const QRegularExpression line(u"^orvant-panel: no permission to open the FTDI module on "
                                   "USB bus 001, device 002; install the udev rule "
                                   "60-orvant-panel\\.rules .*$"_s);
-    QTest::ignoreMessage(QtWarningMsg, line);
     LibftdiDriver driver;
-    TFRM_Main form(driver);
+    ToldProblems told(driver);
+    TFRM_Main form(told.driver);
     showWindow(form);
     {
         const WithoutAccessOverride unprivileged;
         click(form.but_open);
     }
+    QVERIFY2(told.toldOnce(line), qPrintable(told.lines.join(u'\n')));
     QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
     QCOMPARE(driver.lastProblem().kind, DriverProblemKind::NoPermission);
     const QString reason = form.ED_state->toolTip();

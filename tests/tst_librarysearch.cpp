@@ -210,9 +210,9 @@ void tst_LibrarySearch::backendOnItsOwn() {
     QVERIFY(QDir::setCurrent(current.path()));
     const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(message)));
     const D2xxDriver driver(library);
     QVERIFY(!driver.isLoaded());
+    QVERIFY2(driver.lastProblem().text.contains(message), qPrintable(driver.lastProblem().text));
 }
 
 QTEST_MAIN(tst_LibrarySearch)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "modulecheck.h"
 
+#include "driver/driverreport.h"
 #include "driver/ftdidevicelist.h"
 #include "interruption.h"
 #include "linediagnosis.h"
@@ -208,10 +209,9 @@ bool ModuleCheck::open(int deviceNumber) {
         m_report.ok(QStringLiteral("open"));
         return true;
     }
-    // The backend's own reason where it knows one (no permission, held by another program).
-    QString reason = m_driver.lastProblem().text;
-    // The backend advises as the window would; the check has no button to press.
-    reason.replace(QStringLiteral("press \"öffnen\" again"), QStringLiteral("run the check again"));
+    // The backend's own reason where it knows one (no permission, held by another program),
+    // with what to do about it in the check's words.
+    QString reason = problemSentence(m_driver.lastProblem(), u"run the check again");
     if (reason.isEmpty() && status == FT_DEVICE_NOT_OPENED)
         reason = QStringLiteral("the module is busy: another program has claimed it (a "
                                 "panel, or a program on libusb)");

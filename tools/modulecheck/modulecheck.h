@@ -54,8 +54,8 @@ private:
 
     QTextStream &m_err;
     CheckReport m_report;
-    // Why an open is refused goes into the check's own report, not on stderr as the panel's.
-    LibftdiDriver m_driver{LibftdiDriver::Problems::KeptOnly};
+    // Why an open is refused goes into the check's own report, in the check's words.
+    LibftdiDriver m_driver;
     FT_HANDLE m_handle = nullptr;
     Module m_module;
     // The driver that held the interface before the check took it; nothing where the system
