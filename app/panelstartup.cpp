@@ -22,7 +22,12 @@ PanelStartup::~PanelStartup() = default;
 void PanelStartup::show() {
     if (!m_window)
         return;
-    m_window->show();
+    // The window shown last is the one that a compositor puts in front and gives the
+    // keyboard, and on Wayland only the compositor places windows: the view comes first, so
+    // that it cannot cover the main window. Activating the main window gives it the keyboard
+    // where nothing else would (X11 without a window manager; offscreen).
     if (m_moduleView)
         m_moduleView->showBeside(*m_window);
+    m_window->show();
+    m_window->activateWindow();
 }

@@ -30,7 +30,9 @@ public:
     bool isValid() const { return m_window != nullptr; }
     QString error() const { return m_error; }
 
-    // Shows the main window and, beside it, the view if there is one.
+    // Shows the view if there is one, beside the main window where the window system lets the
+    // program place it, then the main window, in front and active, with the keyboard on its
+    // first control.
     void show();
 
     TFRM_Main *window() const { return m_window.get(); }

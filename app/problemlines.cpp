@@ -11,26 +11,29 @@ ProblemLines::ProblemLines(Driver &inner, Sink sink)
     tell(m_standing);
 }
 
-void ProblemLines::tell(const DriverProblem &problem) {
+void ProblemLines::tell(const DriverProblem &problem, QStringView button) {
     if (!problem.isNone())
-        m_sink(QStringLiteral("orvant-panel: ") + TFRM_Main::reasonText(problem));
+        m_sink(QStringLiteral("orvant-panel: ") + TFRM_Main::reasonText(problem, button));
 }
 
-FT_STATUS ProblemLines::told(FT_STATUS status) {
+FT_STATUS ProblemLines::told(FT_STATUS status, QStringView button) {
     if (status != FT_OK) {
         const DriverProblem problem = m_inner.lastProblem();
         if (problem != m_standing)
-            tell(problem);
+            tell(problem, button);
     }
     return status;
 }
 
 FT_STATUS ProblemLines::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
-    return told(m_inner.FT_ListDevices(arg1, arg2, flags));
+    return told(m_inner.FT_ListDevices(arg1, arg2, flags), u"suchen");
 }
 
 FT_STATUS ProblemLines::FT_Open(int deviceNumber, FT_HANDLE *handle) {
-    return told(m_inner.FT_Open(deviceNumber, handle));
+    const FT_STATUS status = told(m_inner.FT_Open(deviceNumber, handle));
+    if (const QString note = m_inner.openNote(); status == FT_OK && !note.isEmpty())
+        m_sink(QStringLiteral("orvant-panel: ") + note);
+    return status;
 }
 
 FT_STATUS ProblemLines::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) {

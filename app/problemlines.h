@@ -10,7 +10,8 @@
 // The panel telling its user, in one line on stderr, why the driver cannot do its work (a
 // library that is missing, a device the user may not open): passes every call on and, when
 // one fails for a reason the driver knows, writes that reason as the panel words it
-// ("orvant-panel: " and TFRM_Main::reasonText()). A reason the driver has from the start (a
+// ("orvant-panel: " and TFRM_Main::reasonText()); after an open that worked, the driver's note
+// on it if it has one (openNote()). A reason the driver has from the start (a
 // vendor library it could not load) is told once, when this layer is made. Lines go to the
 // sink, by default to stderr as writeDiagnosticLine() writes them.
 class ProblemLines final : public Driver {
@@ -27,10 +28,12 @@ public:
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
     DriverProblem lastProblem() const override { return m_inner.lastProblem(); }
+    QString openNote() const override { return m_inner.openNote(); }
 
 private:
-    FT_STATUS told(FT_STATUS status);
-    void tell(const DriverProblem &problem);
+    // button: the one that tries the call once more.
+    FT_STATUS told(FT_STATUS status, QStringView button = u"öffnen");
+    void tell(const DriverProblem &problem, QStringView button = u"öffnen");
 
     Driver &m_inner;
     Sink m_sink;

@@ -29,6 +29,7 @@ if(LIBFTDI1_FOUND AND LIBUSB1_FOUND)
         driver/ftdidevicelist.h driver/ftdidevicelist.cpp
         driver/libftdistatus.h driver/libftdistatus.cpp
         driver/serialportusers.h driver/serialportusers.cpp
+        driver/kernelgiveback.h driver/kernelgiveback.cpp
         driver/libftdidriver.h driver/libftdidriver.cpp)
     target_compile_definitions(orvant_core PUBLIC ORVANT_HAVE_LIBFTDI)
     target_link_libraries(orvant_core PUBLIC PkgConfig::LIBFTDI1 PkgConfig::LIBUSB1)

@@ -65,12 +65,12 @@ bool writeNow(const QByteArray &bytes) {
 
 #endif
 
-// line in the local encoding with its line feed, cut to fit one atomic write; a cut never
-// splits a UTF-8 sequence.
-QByteArray encoded(const QString &line) {
+// line in the local encoding with its line feed, cut to fit in room bytes; a cut never splits
+// a UTF-8 sequence.
+QByteArray encoded(const QString &line, qsizetype room) {
     QByteArray bytes = line.toLocal8Bit();
-    if (bytes.size() + 1 > LongestLine) {
-        qsizetype end = LongestLine - 4;
+    if (bytes.size() + 1 > room) {
+        qsizetype end = room - 4;
         while (end > 0 && (std::uint8_t(bytes[end]) & 0xC0) == 0x80)
             --end;
         bytes.truncate(end);
@@ -92,21 +92,21 @@ void writeQtMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 } // namespace
 
 void writeDiagnosticLine(const QString &line) {
-    const QByteArray bytes = encoded(line);
     const std::lock_guard lock(g_mutex);
-    if (g_dropped > 0) {
-        const QByteArray note = encoded(
+    // The note on lines dropped goes out in one write with the line after it, so that the note
+    // never takes the room of that line (a pipe of one page has room for one write at a time).
+    QByteArray bytes;
+    if (g_dropped > 0)
+        bytes = encoded(
             QStringLiteral("orvant-panel: %1 %2 of diagnostics could not be written: stderr was "
                            "not being read")
                 .arg(g_dropped)
-                .arg(g_dropped == 1 ? QStringLiteral("line") : QStringLiteral("lines")));
-        if (!writeNow(note)) {
-            ++g_dropped;
-            return;
-        }
+                .arg(g_dropped == 1 ? QStringLiteral("line") : QStringLiteral("lines")),
+            LongestLine);
+    bytes += encoded(line, LongestLine - bytes.size());
+    if (writeNow(bytes))
         g_dropped = 0;
-    }
-    if (!writeNow(bytes))
+    else
         ++g_dropped;
 }
 

@@ -11,7 +11,7 @@
 // Writes line and a line feed to stderr at once, or drops it when stderr cannot take it now
 // (a full pipe, a stopped terminal, a reader that has gone). A line longer than an atomic
 // pipe write is cut, ending in "...". Lines dropped are counted and named in front of the
-// next line that gets through. Safe to call from any thread.
+// next line that gets through, in the same write. Safe to call from any thread.
 void writeDiagnosticLine(const QString &line);
 
 // The program goes on when a pipe's reader has gone: a write to it fails instead of ending

@@ -41,4 +41,8 @@ public:
     // on (its kind and what happened; the program that speaks to the user words it); none
     // after a call that worked or that failed for another reason.
     virtual DriverProblem lastProblem() const = 0;
+    // What the user should know about the most recent FT_Open although it worked, in one
+    // sentence (an open that went ahead with its check for programs on the module's serial
+    // port cut short); empty otherwise. The program that speaks to the user tells it.
+    virtual QString openNote() const { return {}; }
 };

@@ -17,6 +17,9 @@ enum class DriverProblemKind {
     HeldElsewhere,
     // Another program has the module's serial port open.
     SerialPortInUse,
+    // The module is still being given back to the kernel's serial driver, whose probe waits
+    // for the module to answer.
+    GivingBack,
 };
 
 struct DriverProblem {

@@ -18,6 +18,9 @@ QString advice(DriverProblemKind kind, QStringView tryAgain) {
         return QStringLiteral("close that program and ") + tryAgain.toString();
     case DriverProblemKind::SerialPortInUse:
         return QStringLiteral("close it there first, then ") + tryAgain.toString();
+    case DriverProblemKind::GivingBack:
+        return tryAgain.toString() +
+               QStringLiteral(" in a few seconds, or unplug the module and plug it in again");
     }
     return {};
 }

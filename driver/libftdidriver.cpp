@@ -8,6 +8,7 @@
 #include <ftdi.h>
 #include <libusb.h>
 
+#include <chrono>
 #include <climits>
 #include <optional>
 
@@ -65,13 +66,26 @@ bool heldElsewhere(int ftdiResult) {
 }
 
 // After a failed open that had claimed the channel, libftdi has closed the device without
-// attaching the kernel's serial driver again; that is done here.
-void giveBackToKernel(libusb_device *device, int interface) {
-    libusb_device_handle *handle = nullptr;
-    if (libusb_open(device, &handle) != LIBUSB_SUCCESS)
+// attaching the kernel's serial driver again; that is done here, through a libusb context of
+// its own, as it runs in the background.
+void giveBackToKernel(int bus, int address, int interface) {
+    libusb_context *raw = nullptr;
+    if (libusb_init(&raw) != LIBUSB_SUCCESS)
         return;
-    libusb_attach_kernel_driver(handle, interface);
-    libusb_close(handle);
+    const LibusbContext context(raw);
+    libusb_device **devices = nullptr;
+    const ssize_t count = libusb_get_device_list(context.get(), &devices);
+    for (ssize_t index = 0; index < count; ++index) {
+        libusb_device *device = devices[index];
+        libusb_device_handle *handle = nullptr;
+        if (libusb_get_bus_number(device) != bus || libusb_get_device_address(device) != address ||
+            libusb_open(device, &handle) != LIBUSB_SUCCESS)
+            continue;
+        libusb_attach_kernel_driver(handle, interface);
+        libusb_close(handle);
+    }
+    if (count >= 0)
+        libusb_free_device_list(devices, 1);
 }
 
 // The module as lsusb numbers it: "the FTDI module on USB bus 001, device 002".
@@ -82,6 +96,13 @@ QString moduleName(int bus, int address) {
 DriverProblem accessDeniedProblem(int bus, int address) {
     return {DriverProblemKind::NoPermission,
             QStringLiteral("no permission to open %1").arg(moduleName(bus, address))};
+}
+
+DriverProblem givingBackProblem(int bus, int address) {
+    return {DriverProblemKind::GivingBack,
+            QStringLiteral("%1 is still being given back to the kernel's serial driver "
+                           "(ftdi_sio), which waits for the module to answer")
+                .arg(moduleName(bus, address))};
 }
 
 DriverProblem heldElsewhereProblem(int bus, int address) {
@@ -104,17 +125,37 @@ QString programList(const QList<SerialPortUsers::User> &users) {
 // Whether a program this user can see has a serial port of the interface open, which it
 // would lose without warning if the serial driver were detached (the kernel lets a claim
 // through usbfs take the interface away from under an open tty): the problem if one has,
-// else none.
-DriverProblem serialPortInUseProblem(int bus, int address, int interface) {
-    for (const QString &port : SerialPortUsers::portsOf(bus, address, interface)) {
-        const QList<SerialPortUsers::User> users = SerialPortUsers::usersOf(port);
-        if (users.isEmpty())
-            continue;
-        return {DriverProblemKind::SerialPortInUse,
-                QStringLiteral("the serial port %1 of %2 is open in %3")
-                    .arg(port, moduleName(bus, address), programList(users))};
+// else none. A check cut short at its deadline leaves a note and lets the open go ahead: it
+// can never see every program (not another user's), and a refusal would keep the module
+// from its user for good on a machine that cannot be scanned in time.
+struct SerialPortCheck {
+    DriverProblem inUse;
+    QString cutShort;
+};
+
+SerialPortCheck checkSerialPorts(int bus, int address, int interface,
+                                 const SerialPortUsers::Roots &roots) {
+    SerialPortCheck check;
+    for (const QString &port : SerialPortUsers::portsOf(bus, address, interface, roots)) {
+        const SerialPortUsers::Scan scan = SerialPortUsers::usersOf(port, roots);
+        if (!scan.users.isEmpty()) {
+            check.inUse = {DriverProblemKind::SerialPortInUse,
+                           QStringLiteral("the serial port %1 of %2 is open in %3")
+                               .arg(port, moduleName(bus, address), programList(scan.users))};
+            return check;
+        }
+        if (!scan.complete && check.cutShort.isEmpty())
+            check.cutShort =
+                QStringLiteral("%1 was opened without a full check of its serial port %2: the "
+                               "check for programs that have it open stopped after %3 s, with %4 "
+                               "of %5 processes looked at; a program not looked at that has the "
+                               "port open loses it while the module is open.")
+                    .arg(moduleName(bus, address), port)
+                    .arg(double(SerialPortUsers::ScanDeadline.count()) / 1000.0)
+                    .arg(scan.processesLookedAt)
+                    .arg(scan.processes);
     }
-    return {};
+    return check;
 }
 
 // ftdi_usb_open_dev: -4 libusb_open failed, -5 claiming failed (device busy), -3 the
@@ -134,18 +175,39 @@ FT_STATUS statusFromOpen(int result) {
 
 } // namespace
 
-LibftdiDriver::LibftdiDriver() = default;
+LibftdiDriver::LibftdiDriver(SerialPortUsers::Roots roots)
+    : m_roots(std::move(roots)) {}
 
 LibftdiDriver::~LibftdiDriver() {
     m_releaseAtExit.releaseNow();
 }
 
 void LibftdiDriver::closeAll() {
-    for (const auto &[handle, channel] : m_channels) {
-        ftdi_usb_close(channel->ftdi);
-        ftdi_free(channel->ftdi);
-    }
+    for (const auto &[handle, channel] : m_channels)
+        release(*channel);
     m_channels.clear();
+    m_giveBack.finish();
+}
+
+bool LibftdiDriver::release(OpenChannel &channel) {
+    ftdi_context *ftdi = channel.ftdi;
+    channel.ftdi = nullptr;
+    libusb_device_handle *usb = ftdi->usb_dev;
+    const int interface = ftdi->interface;
+    // Released here, so that the call can say whether it could be; attached in the background.
+    // libusb would attach the serial driver inside the release otherwise.
+    bool released = true;
+    if (usb) {
+        libusb_set_auto_detach_kernel_driver(usb, 0);
+        released = libusb_release_interface(usb, interface) == LIBUSB_SUCCESS;
+    }
+    m_giveBack.start({channel.bus, channel.address, channel.interface}, [ftdi, usb, interface] {
+        if (usb)
+            libusb_attach_kernel_driver(usb, interface);
+        ftdi_free(ftdi);
+    });
+    m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
+    return released;
 }
 
 LibftdiDriver::OpenChannel *LibftdiDriver::channelFor(FT_HANDLE handle) const {
@@ -155,6 +217,19 @@ LibftdiDriver::OpenChannel *LibftdiDriver::channelFor(FT_HANDLE handle) const {
 
 void LibftdiDriver::refused(DriverProblem problem) {
     m_lastProblem = std::move(problem);
+}
+
+bool LibftdiDriver::refusedWhileGivingBack() {
+    const std::optional<KernelGiveBack::Place> place =
+        m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
+    if (!place)
+        return false;
+    refused(givingBackProblem(place->bus, place->address));
+    return true;
+}
+
+bool LibftdiDriver::givingBack(std::chrono::milliseconds wait) {
+    return m_giveBack.anyRunning(wait).has_value();
 }
 
 bool LibftdiDriver::isOpen(int bus, int address, int interface) const {
@@ -168,6 +243,8 @@ FT_STATUS LibftdiDriver::FT_ListDevices(void *arg1, void * /*arg2*/, std::uint32
     m_lastProblem = {};
     if (flags != FT_LIST_NUMBER_ONLY || !arg1)
         return FT_INVALID_PARAMETER;
+    if (refusedWhileGivingBack())
+        return FT_IO_ERROR;
     libusb_context *raw = nullptr;
     if (const int result = libusb_init(&raw); result != LIBUSB_SUCCESS)
         return FT_IO_ERROR;
@@ -185,6 +262,8 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
         return FT_INVALID_PARAMETER;
     if (deviceNumber < 0)
         return FT_DEVICE_NOT_FOUND;
+    if (refusedWhileGivingBack())
+        return FT_DEVICE_NOT_OPENED;
     FtdiPointer ftdi(ftdi_new());
     if (!ftdi)
         return FT_IO_ERROR;
@@ -211,27 +290,38 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
     // Claiming the interface detaches ftdi_sio; releasing it on close attaches it again.
     ftdi->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
     const bool serialDriverBound = kernelDriverBound(found.device, found.interface);
-    // Never take the module from under a program on its serial port.
+    // Never take the module from under a program on its serial port. Checked last before
+    // the claim detaches the serial driver: a program that opens the port in between loses it.
+    m_serialPortNote.clear();
+    QString cutShort;
     if (serialDriverBound) {
-        if (DriverProblem inUse =
-                serialPortInUseProblem(channel->bus, channel->address, channel->interface);
-            !inUse.isNone()) {
-            refused(std::move(inUse));
+        SerialPortCheck check =
+            checkSerialPorts(channel->bus, channel->address, channel->interface, m_roots);
+        if (!check.inUse.isNone()) {
+            refused(std::move(check.inUse));
             return FT_DEVICE_NOT_OPENED;
         }
+        cutShort = std::move(check.cutShort);
     }
     if (const int result = ftdi_usb_open_dev(ftdi.get(), found.device); result < 0) {
-        // The serial driver goes back only where this open took it away, never to an
-        // interface that another program holds.
-        if (serialDriverBound && claimedBeforeFailing(result))
-            giveBackToKernel(found.device, found.interface);
+        // Asked before the give-back starts: the kernel holds the device while it probes.
         if (accessDenied(found.device, result))
             refused(accessDeniedProblem(channel->bus, channel->address));
         else if (heldElsewhere(result))
             refused(heldElsewhereProblem(channel->bus, channel->address));
+        // The serial driver goes back only where this open took it away, never to an
+        // interface that another program holds.
+        if (serialDriverBound && claimedBeforeFailing(result))
+            m_giveBack.start(
+                {channel->bus, channel->address, channel->interface},
+                [bus = channel->bus, address = channel->address, interface = found.interface] {
+                    giveBackToKernel(bus, address, interface);
+                });
+        m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
         return statusFromOpen(result);
     }
 
+    m_serialPortNote = cutShort;
     channel->ftdi = ftdi.release();
     FT_HANDLE opened = channel.get();
     m_channels.add(opened, std::move(channel));
@@ -308,12 +398,9 @@ FT_STATUS LibftdiDriver::FT_Close(FT_HANDLE handle) {
     const std::optional<std::unique_ptr<OpenChannel>> taken = m_channels.take(handle);
     if (!taken)
         return FT_INVALID_HANDLE;
-    const std::unique_ptr<OpenChannel> &channel = *taken;
     // Releasing the interface hands the channel back to the kernel's serial driver. The
     // context goes whatever happens: a module that was pulled out cannot be released.
-    const int result = ftdi_usb_close(channel->ftdi);
-    ftdi_free(channel->ftdi);
-    return result < 0 ? FT_IO_ERROR : FT_OK;
+    return release(**taken) ? FT_OK : FT_IO_ERROR;
 }
 
 FT_STATUS LibftdiDriver::readPins(FT_HANDLE handle, std::uint8_t *levels) {

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "driver.h"
+#include "kernelgiveback.h"
 #include "livehandles.h"
 #include "releaseatexit.h"
+#include "serialportusers.h"
 
+#include <chrono>
 #include <memory>
 
 struct ftdi_context;
@@ -13,14 +16,30 @@ struct ftdi_context;
 // does. Opening a channel takes it from the kernel's serial driver (ftdi_sio), closing gives
 // it back. Every failure is a status; nothing is thrown, and a module pulled out only makes
 // its calls fail.
+//
+// The give-back runs in a thread of its own (KernelGiveBack): ftdi_sio's probe, which the
+// kernel runs inside the call that attaches it, asks the chip three times with a 5 s timeout
+// each, and no call of the window is to wait for that. The call that starts a give-back
+// waits for it up to GiveBackWaitMs, which is plenty for a module that answers, so that the
+// serial driver has it again when the call returns; otherwise it goes on in the background.
+// An open while a give-back still runs waits for it as long and is refused after that, with
+// the reason, and so is a count: while the kernel probes it holds the device, and libusb, which
+// looks at every device as it starts, would wait with it. The destructor (and exit()) waits
+// for every give-back, at most as long as the kernel's probe takes (about 15 s for a module
+// that has stopped answering).
 class LibftdiDriver final : public Driver {
 public:
     // How long a USB transfer may wait for the module before its call fails (libftdi's own
     // default is 5 s). A healthy module answers in a few milliseconds; one that stops
     // answering holds the window less than a second, the cancel of the transfer included.
     static constexpr int UsbTimeoutMs = 900;
+    // How long a call waits for a give-back to the serial driver before it leaves it to the
+    // background, or refuses to open or count while it runs.
+    static constexpr int GiveBackWaitMs = 300;
 
-    LibftdiDriver();
+    // roots: where the check for programs on a module's serial port looks (a test gives a
+    // small tree of its own).
+    explicit LibftdiDriver(SerialPortUsers::Roots roots = {});
     // Closes the channels still open, so that the serial driver gets them back; so does an
     // exit() that never reaches this destructor.
     ~LibftdiDriver() override;
@@ -33,11 +52,18 @@ public:
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
     DriverProblem lastProblem() const override { return m_lastProblem; }
+    // Set by the last FT_Open that went ahead although its check for programs on the serial
+    // port was cut short at its deadline (SerialPortUsers::ScanDeadline): says so in one
+    // sentence. Empty otherwise.
+    QString openNote() const override { return m_serialPortNote; }
 
     // Not one of the six calls, and not used by the panel, which never reads a level back:
     // the levels of D0 to D7 as the chip sees them on its pins now (bit n for Dn), for the
     // module check.
     FT_STATUS readPins(FT_HANDLE handle, std::uint8_t *levels);
+    // Not one of the six calls either: whether a give-back to the serial driver still runs
+    // after waiting up to `wait` for it, for the module check.
+    bool givingBack(std::chrono::milliseconds wait);
 
 private:
     struct OpenChannel;
@@ -46,14 +72,23 @@ private:
     // handle is only looked up, never followed.
     OpenChannel *channelFor(FT_HANDLE handle) const;
     bool isOpen(int bus, int address, int interface) const;
+    // Whether the call must be refused because a give-back still runs (its reason kept).
+    bool refusedWhileGivingBack();
     // Keeps the reason of a refused open as lastProblem().
     void refused(DriverProblem problem);
-    // Closes every channel still open, giving it back to the serial driver.
+    // Closes every channel still open, giving it back to the serial driver, and waits until
+    // every give-back has ended.
     void closeAll();
+    // Releases the channel's interface and gives it back to the serial driver in the
+    // background; false if the interface could not be released (the module is gone).
+    bool release(OpenChannel &channel);
 
+    SerialPortUsers::Roots m_roots;
+    QString m_serialPortNote;
     // Each handle is the address of its channel.
     LiveHandles<std::unique_ptr<OpenChannel>> m_channels;
     DriverProblem m_lastProblem;
+    KernelGiveBack m_giveBack;
     // Closes what is open when the program ends without destroying this driver.
     ReleaseAtExit m_releaseAtExit{[this] { closeAll(); }};
 };

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 // Who has the serial port of a USB interface open. The kernel's serial driver (ftdi_sio) makes
 // a tty for each interface it is bound to; sysfs shows which, and /proc/<pid>/fd which
 // processes hold its node. Only processes whose /proc entries this user may read are seen
@@ -25,13 +27,31 @@ struct User {
     friend bool operator==(const User &, const User &) = default;
 };
 
+// How long usersOf() looks at most, so that "öffnen" answers within about a second on any
+// machine: a scan of 100,000 descriptors takes about a tenth of that.
+constexpr std::chrono::milliseconds ScanDeadline{300};
+
+// What a scan of /proc found.
+struct Scan {
+    // The processes, in the order of their pids, that have the node open.
+    QList<User> users;
+    // Whether every process was looked at; false when the deadline cut the scan short.
+    bool complete = true;
+    // The processes looked at, and those that /proc listed.
+    int processesLookedAt = 0;
+    int processes = 0;
+};
+
 // The device nodes ("/dev/ttyUSB0", under roots.dev) of the ttys that a driver made for
 // interface `interface` of the USB device at this bus number and device address; none when
 // no driver with a tty is bound to it or sysfs does not show the device.
 QStringList portsOf(int bus, int address, int interface, const Roots &roots = {});
 
-// The processes, in the order of their pids, that have the node open: a descriptor that is
-// the same file, or the same character device.
-QList<User> usersOf(const QString &node, const Roots &roots = {});
+// The processes that have the node open: a descriptor whose link names the node, or names
+// another node under roots.dev of the same character device. Only the links' text is read;
+// nothing is followed into the file system of a file a process has open, which may be one
+// that no longer answers (FUSE, NFS). Stops looking once the deadline has passed.
+Scan usersOf(const QString &node, const Roots &roots = {},
+             std::chrono::milliseconds deadline = ScanDeadline);
 
 } // namespace SerialPortUsers

@@ -222,10 +222,15 @@ TRadioGroup *TFRM_Main::outputGroup(int line) const {
     return outputGroups().at(std::size_t(line));
 }
 
-void TFRM_Main::showReason(QWidget *control, FT_STATUS status) {
-    setReason(control, status == FT_OK ? QString() : reasonText(m_driver.lastProblem()));
+void TFRM_Main::showReason(QWidget *control, FT_STATUS status, QStringView button) {
+    setReason(control, status == FT_OK ? QString() : reasonText(m_driver.lastProblem(), button));
 }
 
-QString TFRM_Main::reasonText(const DriverProblem &problem) {
-    return problemSentence(problem, u"press \"öffnen\" again");
+QString TFRM_Main::reasonText(const DriverProblem &problem, QStringView button) {
+    // What another program holds the user gets back by opening again, whichever control
+    // showed it; a give-back that still runs refuses the very call that was made, and that is
+    // the one to make again.
+    if (problem.kind != DriverProblemKind::GivingBack)
+        button = u"öffnen";
+    return problemSentence(problem, QStringLiteral("press \"%1\" again").arg(button));
 }

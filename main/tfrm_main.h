@@ -48,8 +48,10 @@ public:
     void setDeviceNumber(int number) { m_deviceNumber = number; }
 
     // A driver's problem in the panel's words, as a control's tool tip and the line on
-    // stderr (ProblemLines) say it: what happened, and what to do ("press "öffnen" again").
-    static QString reasonText(const DriverProblem &problem);
+    // stderr (ProblemLines) say it: what happened, and what to do ("press "öffnen" again";
+    // button is the one that made the failed call, named where a give-back to the kernel
+    // refused that very call: "suchen" where the count failed).
+    static QString reasonText(const DriverProblem &problem, QStringView button = u"öffnen");
 
     // The controls, in the order of the window's layout description.
     TButton *const but_search = new TButton(this);
@@ -117,8 +119,9 @@ private:
     // After control was given the outcome of a call: where the call failed for a reason the
     // driver knows (its lastProblem(), worded by reasonText()), that reason becomes the control's
     // tool tip and accessible description; any other outcome takes them away. (A text the user
-    // types over a field's failure text takes them away too: connectHandlers().)
-    void showReason(QWidget *control, FT_STATUS status);
+    // types over a field's failure text takes them away too: connectHandlers().) button is the
+    // one that tries the call once more.
+    void showReason(QWidget *control, FT_STATUS status, QStringView button = u"öffnen");
 
     Driver &m_driver;
     int m_deviceNumber = 0;

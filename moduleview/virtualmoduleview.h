@@ -21,7 +21,10 @@ public:
     explicit VirtualModuleView(SimulatedDriver &driver, QWidget *parent = nullptr);
     ~VirtualModuleView() override;
 
-    // Shows the view to the right of window, in its font, and closes it with window.
+    // Shows the view in the font of window and closes it with window. Where the window system
+    // lets a program place its windows (X11, Windows), the view stands to the right of window;
+    // on Wayland the compositor places it, and the caller shows window after the view, so that
+    // window comes in front of it.
     void showBeside(QWidget &window);
 
     // The panel of module index, or null.

@@ -126,9 +126,16 @@ a baud rate, make each line an input or an output, and set the outputs.
 The window speaks German. Started with --driver simulated it works without
 hardware and shows the simulated module in a second window.")
 # The run-time libraries come from dpkg-shlibdeps. Named by hand: the window's font falls
-# back to Liberation Sans, which no library pulls in, and Qt's platform plugins (X11,
-# Wayland), which Qt's own packages only recommend.
+# back to Liberation Sans, which no library pulls in, and Qt's further platform plugins,
+# which Qt's own packages only recommend.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-qpa-plugins")
+# Qt's wayland plugin, recommended: Debian's desktops (GNOME, KDE Plasma) run on Wayland, and
+# with the plugin the panel is a Wayland client of its own, which the desktop ties to its menu
+# entry and icon by the app id (the desktop file name) and scales as it scales everything
+# else; the start-up, the view and the window are tested on Weston with it. Without it Qt
+# takes X11 through XWayland, which works too, so the plugin is not a dependency: whoever
+# leaves out recommended packages still gets a working panel.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 include(CPack)

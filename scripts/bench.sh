@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Measures the panel: start-up and memory against a plain Qt window, the time each operation
-# adds to its driver call and the panel's own share of it, and the USB traffic of each
-# operation on an emulated module.
+# adds to its driver call and the panel's own share of it, the USB traffic of each operation
+# on an emulated module, and what the check of the serial port costs "öffnen" with 2,000 more
+# processes on the machine.
 # Prints a table per measurement and, last, one line per figure (with its target where it has
 # one). Not part of CI; run it after scripts/test.sh (which installs what the build needs).
 set -euo pipefail
@@ -32,6 +33,11 @@ if [ -x "$build/tests/bench/bench_usb" ]; then
     run umockdev-wrapper "$build/tests/bench/bench_usb"
 else
     echo "usb-traffic: not measured (bench_usb was not built: needs libftdi1 and umockdev)" >>"$figures"
+fi
+if [ -x "$build/tests/bench/bench_serialportscan" ]; then
+    run umockdev-wrapper "$build/tests/bench/bench_serialportscan"
+else
+    echo "serial-port-scan: not measured (needs libftdi1 and umockdev)" >>"$figures"
 fi
 
 cat "$figures"

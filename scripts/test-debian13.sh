@@ -5,6 +5,7 @@
 # cache folder outside the tree, then copied for each run), the checkout copied into it, and
 # there what a user of Debian 13 runs: the packages of scripts/packages.txt installed through
 # scripts/setup.sh, the debug build with warnings as errors and every test (the ci preset),
+# the kernel leg on Debian 13's kernel, the Wayland leg on that build (scripts/test-wayland.sh),
 # and the release package, checked with Debian 13's lintian and appstreamcli.
 #
 # Runs as root (debootstrap, mount, chroot). /proc, /sys and /dev are mounted into the root
@@ -36,8 +37,8 @@ in_root() {
     local jobs="${ORVANT_JOBS:-$(nproc)}"
     # shellcheck source=setup.sh
     source "$root/scripts/setup.sh"
-    # The Linux legs only: the Windows and kernel legs are run by the host.
-    orvant_install_packages "$root" linux
+    # The Linux and kernel legs: the Windows leg is run by the host.
+    orvant_install_packages "$root" linux kernel
     step_done "packages"
 
     cmake --preset ci
@@ -45,6 +46,12 @@ in_root() {
     step_done "ci build"
     ctest --preset ci -j "$jobs"
     step_done "ci tests"
+    # The kernel leg on Debian 13's own kernel (6.12), with both of its chips.
+    scripts/test-kernel.sh build/ci
+    step_done "kernel leg"
+    # Qt 6.8 on Weston, as on the host (scripts/test-wayland.sh installs its packages).
+    "$root/scripts/test-wayland.sh" build/ci
+    step_done "wayland leg"
 
     cmake --preset release
     cmake --build --preset release -j "$jobs"

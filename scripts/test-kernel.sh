@@ -22,8 +22,9 @@ results="$work/results"
 test_program="$build/tests/tst_kernelusb"
 started=$SECONDS
 
-for needed in "$test_program" "$build/tests/panel_remote" \
-    "$build/tools/modulecheck/orvant-module-check"; do
+gadget_program="$build/tests/tst_kernelgadget"
+for needed in "$test_program" "$gadget_program" "$build/tests/panel_remote" \
+    "$build/tests/ft232r_gadget" "$build/tools/modulecheck/orvant-module-check"; do
     if [[ ! -x "$needed" ]]; then
         echo "test-kernel.sh: $needed is not built (build the ci preset first)" >&2
         exit 1
@@ -87,7 +88,9 @@ add_module() {
     done
     order+=("$path")
 }
-for wanted in virtio_pci 9pnet_virtio netfs 9p xhci_pci usbserial ftdi_sio; do
+# dummy_hcd, libcomposite and usb_f_fs for the FT232R of tests/kernel/ft232rgadget.cpp.
+for wanted in virtio_pci 9pnet_virtio netfs 9p xhci_pci usbserial ftdi_sio \
+    configfs libcomposite usb_f_fs dummy_hcd; do
     add_module "$wanted"
 done
 
@@ -99,12 +102,17 @@ cp /bin/busybox "$ramfs/bin/busybox"
 for path in "${order[@]}"; do
     name="$(basename "${path%.xz}")"
     module_contents "$path" >"$ramfs/modules/$name"
-    echo "$name" >>"$ramfs/modules/order"
+    # The FT232R is a full-speed device: dummy_hcd's gadget side at full speed only.
+    case "$name" in
+    dummy_hcd.ko) echo "$name is_high_speed=0" >>"$ramfs/modules/order" ;;
+    *) echo "$name" >>"$ramfs/modules/order" ;;
+    esac
 done
 {
     printf 'results=%q\n' "$results"
     printf 'build=%q\n' "$build"
-    printf 'test_program=%q\n' "$test_program"
+    printf 'qemu_test=%q\n' "$test_program"
+    printf 'gadget_test=%q\n' "$gadget_program"
     printf 'source_root=%q\n' "$root"
     printf 'test_functions=%q\n' "$*"
 } >"$ramfs/leg.conf"
@@ -112,7 +120,7 @@ cp "$root/scripts/kernel-leg-init.sh" "$ramfs/init"
 chmod 755 "$ramfs/init"
 (cd "$ramfs" && find . | /bin/busybox cpio -o -H newc 2>/dev/null) >"$work/initramfs.cpio"
 echo "kernel leg: initramfs with $(wc -l <"$ramfs/modules/order") modules:" \
-    "$(tr '\n' ' ' <"$ramfs/modules/order")"
+    "$(cut -d' ' -f1 "$ramfs/modules/order" | tr '\n' ' ')"
 
 # --- QEMU. The monitor reads commands from a FIFO; the guest's requests come as files.
 monitor="$work/monitor"

@@ -32,6 +32,10 @@ ctest --preset asan -j "$jobs"
 # The kernel leg: the window and the module check of the ci build on a real kernel's USB stack.
 "$root/scripts/test-kernel.sh" "$root/build/ci"
 
+# The Wayland leg (scripts/test-wayland.sh): start-up, focus, the view and a few operations of
+# the ci build on Weston, with real input.
+"$root/scripts/test-wayland.sh" "$root/build/ci"
+
 # Debian 13 beside Debian 12: from a Debian 12 machine, the Debian 13 leg in a root of its own.
 # shellcheck source=/dev/null
 release="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"

@@ -26,6 +26,8 @@ orvant_add_test(tst_libftditimeout tst_libftditimeout.cpp EMULATED_USB TIMEOUT 1
 # The serial port of a module's interface and who has it open, on trees made to look like
 # sysfs and /proc (Linux only, as the libftdi backend).
 orvant_add_test(tst_serialportusers tst_serialportusers.cpp LIBRARIES PkgConfig::LIBFTDI1)
+# The give-backs to the serial driver in threads of their own.
+orvant_add_test(tst_kernelgiveback tst_kernelgiveback.cpp LIBRARIES PkgConfig::LIBFTDI1)
 
 # The udev rule for desktop users: its syntax and its installation (Linux only).
 if(NOT WIN32)
@@ -42,3 +44,20 @@ orvant_add_test(tst_linediagnosis tst_linediagnosis.cpp LIBRARIES orvant_modulec
 orvant_add_test(tst_modulecheck tst_modulecheck.cpp EMULATED_USB
     LIBRARIES orvant_outputpipe DEPENDS orvant-module-check
     DEFINITIONS ORVANT_MODULE_CHECK="$<TARGET_FILE:orvant-module-check>")
+
+# The serial port's check where another process holds a file of a file system that has stopped
+# answering, and where /proc is too slow to read in time: a FUSE file system of the test's own
+# (libfuse3, stalling_fs), and the panel and the module check on the emulated module.
+if(ORVANT_EMULATED_USB)
+    pkg_check_modules(FUSE3 IMPORTED_TARGET fuse3)
+    if(FUSE3_FOUND)
+        add_executable(stalling_fs fakes/stallingfs.cpp)
+        target_link_libraries(stalling_fs PRIVATE PkgConfig::FUSE3 orvant_flags)
+    else()
+        message(STATUS "stalling_fs: not built (needs libfuse3: libfuse3-dev)")
+    endif()
+endif()
+orvant_add_test(tst_serialportscan tst_serialportscan.cpp
+    fakes/stallingfilesystem.h fakes/stallingfilesystem.cpp EMULATED_USB TIMEOUT 120
+    LIBRARIES orvant_modulecheck DEPENDS stalling_fs
+    DEFINITIONS ORVANT_STALLING_FS="$<TARGET_FILE:stalling_fs>")

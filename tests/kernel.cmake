@@ -1,9 +1,22 @@
 # SPDX-License-Identifier: MIT
 # The kernel leg: the panel on a real Linux kernel and its ftdi_sio driver, with QEMU's USB
-# serial chip. scripts/test-kernel.sh boots the guest and runs tst_kernelusb there; anywhere
-# else it skips. panel_remote (tests/support/) is the program on its own start-up, clicked from
-# stdin.
+# serial chip (tst_kernelusb) and with an FT232R of our own on the kernel's gadget side
+# (tst_kernelgadget, ft232r_gadget). scripts/test-kernel.sh boots the guest and runs them
+# there; anywhere else they skip. panel_remote (tests/support/) is the program on its own
+# start-up, clicked from stdin.
 if(NOT TARGET PkgConfig::LIBFTDI1)
     return()
 endif()
-orvant_add_test(tst_kernelusb kernel/tst_kernelusb.cpp DEPENDS panel_remote orvant-module-check)
+
+find_package(Threads REQUIRED)
+# No Qt: the chip is plain C++ on the kernel's FunctionFS.
+add_executable(ft232r_gadget kernel/ft232rgadget.cpp)
+target_link_libraries(ft232r_gadget PRIVATE Threads::Threads)
+
+add_library(orvant_kernelleg STATIC kernel/kernelleg.h kernel/kernelleg.cpp)
+target_link_libraries(orvant_kernelleg PUBLIC orvant_testsupport)
+
+orvant_add_test(tst_kernelusb kernel/tst_kernelusb.cpp
+    LIBRARIES orvant_kernelleg DEPENDS panel_remote orvant-module-check)
+orvant_add_test(tst_kernelgadget kernel/tst_kernelgadget.cpp
+    LIBRARIES orvant_kernelleg DEPENDS panel_remote orvant-module-check ft232r_gadget)

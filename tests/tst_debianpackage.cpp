@@ -139,6 +139,8 @@ void tst_DebianPackage::controlFields_data() {
     QTest::newRow("architecture") << u"Architecture"_s << u"^[a-z0-9]+$"_s;
     QTest::newRow("maintainer") << u"Maintainer"_s << u"^\\S.* <[^ >]+@[^ >]+>$"_s;
     QTest::newRow("section") << u"Section"_s << u"^electronics$"_s;
+    // Qt's wayland plugin, for Wayland desktops; without it the panel runs through XWayland.
+    QTest::newRow("recommends") << u"Recommends"_s << u"^qt6-wayland$"_s;
     QTest::newRow("description")
         << u"Description"_s << u"^test panel for ORVANT USB I/O modules(\\n [^ \\n][^\\n]*)+$"_s;
 }

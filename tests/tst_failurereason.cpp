@@ -351,6 +351,14 @@ void tst_FailureReason::adviceByKind_data() {
         << DriverProblemKind::NoPermission << check
         << u"X; install the udev rule 60-orvant-panel.rules (see README, \"Real hardware\") and "
            "plug the module in again."_s;
+    QTest::newRow("giving back, panel")
+        << DriverProblemKind::GivingBack << panel
+        << u"X; press \"öffnen\" again in a few seconds, or unplug the module and plug it in "
+           "again."_s;
+    QTest::newRow("giving back, check")
+        << DriverProblemKind::GivingBack << check
+        << u"X; run the check again in a few seconds, or unplug the module and plug it in "
+           "again."_s;
     QTest::newRow("library incomplete, panel")
         << DriverProblemKind::LibraryIncomplete << panel << u"X; no module can be reached."_s;
 }

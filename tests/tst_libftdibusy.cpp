@@ -124,7 +124,7 @@ void tst_LibftdiBusy::heldModule_data() {
 void tst_LibftdiBusy::heldModule() {
     QFETCH(Holder, holder);
     QFETCH(bool, claimed);
-    LibftdiDriver otherPanel;
+    LibftdiDriver otherPanel{m_device->serialPortRoots()};
     FT_HANDLE otherHandle = nullptr;
     LibusbProgram program;
     switch (holder) {
@@ -145,7 +145,7 @@ void tst_LibftdiBusy::heldModule() {
 
     // The backend keeps why and tells nobody; the panel tells it.
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    LibftdiDriver backend;
+    LibftdiDriver backend{m_device->serialPortRoots()};
     ToldProblems told(backend);
     Driver &driver = told.driver;
     FT_HANDLE handle = bogusHandle();
@@ -193,7 +193,7 @@ void tst_LibftdiBusy::failedOpenGivesBackOnlyWhatItTook() {
     const QStringList requestsBefore = m_device->driverRequests();
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     m_device->stallNextRequest(Ft232r::Reset);
-    LibftdiDriver driver;
+    LibftdiDriver driver{m_device->serialPortRoots()};
     FT_HANDLE handle = bogusHandle();
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_IO_ERROR));
     QCOMPARE(handle, bogusHandle());
@@ -202,13 +202,13 @@ void tst_LibftdiBusy::failedOpenGivesBackOnlyWhatItTook() {
 
 void tst_LibftdiBusy::secondWindowIsToldWhy() {
     // Two panels on one module: the second learns why it cannot open it, the first keeps it.
-    LibftdiDriver firstDriver;
+    LibftdiDriver firstDriver{m_device->serialPortRoots()};
     TFRM_Main first(firstDriver);
     showWindow(first);
     click(first.but_open);
     QCOMPARE(first.ED_state->text(), u"geöffnet"_s);
 
-    LibftdiDriver secondDriver;
+    LibftdiDriver secondDriver{m_device->serialPortRoots()};
     ToldProblems told(secondDriver);
     TFRM_Main second(told.driver);
     showWindow(second);
@@ -246,19 +246,22 @@ void tst_LibftdiBusy::serialPortOpenElsewhere() {
     // detach the serial driver from under it, and says who has the port.
     const int port = ::open(EmulatedFt232r::SerialPort, O_RDWR);
     QVERIFY2(port >= 0, EmulatedFt232r::SerialPort);
-    LibftdiDriver driver;
+    LibftdiDriver driver{m_device->serialPortRoots()};
     ToldProblems told(driver);
     TFRM_Main window(told.driver);
     showWindow(window);
     // The program's name as /proc/<pid>/comm has it, cut to 15 characters.
     const QString program =
         QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1).left(15);
+    // The port by the name /proc shows for it: its node in the testbed.
+    const QString node = m_device->serialPortRoots().dev + u"/ttyUSB0"_s;
     QTest::failOnWarning(QRegularExpression(u"^orvant-panel:"_s));
     click(window.but_open);
     QVERIFY2(told.toldOnce(QRegularExpression(
-                 u"^orvant-panel: the serial port /dev/ttyUSB0 of the FTDI module on "
-                 "USB bus 001, device 002 is open in %1 \\(pid %2\\); close it there "
-                 "first, then press \"öffnen\" again\\.$"_s.arg(program)
+                 u"^orvant-panel: the serial port %1 of the FTDI module on "
+                 "USB bus 001, device 002 is open in %2 \\(pid %3\\); close it there "
+                 "first, then press \"öffnen\" again\\.$"_s
+                     .arg(QRegularExpression::escape(node), program)
                      .arg(QCoreApplication::applicationPid()))),
              qPrintable(told.lines.join(u'\n')));
     QCOMPARE(window.ED_state->text(), u"geschlossen"_s);

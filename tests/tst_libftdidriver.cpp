@@ -117,7 +117,7 @@ FT_HANDLE tst_LibftdiDriver::open(LibftdiDriver &driver) {
 }
 
 void tst_LibftdiDriver::openTakesTheChannelFromTheKernel() {
-    LibftdiDriver driver;
+    LibftdiDriver driver{m_device->serialPortRoots()};
     FT_HANDLE handle = nullptr;
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
     QVERIFY(handle);
@@ -140,7 +140,7 @@ void tst_LibftdiDriver::openTakesTheChannelFromTheKernel() {
 }
 
 void tst_LibftdiDriver::secondOpenFails() {
-    LibftdiDriver driver;
+    LibftdiDriver driver{m_device->serialPortRoots()};
     const FT_HANDLE first = open(driver);
     QVERIFY(first);
 
@@ -148,7 +148,7 @@ void tst_LibftdiDriver::secondOpenFails() {
     QCOMPARE(driver.FT_Open(0, &second), FT_STATUS(FT_DEVICE_NOT_OPENED));
     QCOMPARE(second, bogusHandle());
     // Another program (here: another driver object) finds the channel claimed.
-    LibftdiDriver other;
+    LibftdiDriver other{m_device->serialPortRoots()};
     QCOMPARE(other.FT_Open(0, &second), FT_STATUS(FT_DEVICE_NOT_OPENED));
     QCOMPARE(second, bogusHandle());
 
@@ -179,7 +179,7 @@ void tst_LibftdiDriver::baudDivisor() {
     QFETCH(std::uint32_t, rate);
     QFETCH(CallOrder, order);
     QFETCH(std::uint16_t, value);
-    LibftdiDriver driver;
+    LibftdiDriver driver{m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
 
@@ -218,7 +218,7 @@ void tst_LibftdiDriver::refusedRate_data() {
 
 void tst_LibftdiDriver::refusedRate() {
     QFETCH(std::uint32_t, rate);
-    LibftdiDriver driver;
+    LibftdiDriver driver{m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_INVALID_BAUD_RATE));
@@ -250,7 +250,7 @@ void tst_LibftdiDriver::bitMode() {
     QFETCH(std::uint8_t, mode);
     QFETCH(FT_STATUS, status);
     QFETCH(int, value);
-    LibftdiDriver driver;
+    LibftdiDriver driver{m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     QCOMPARE(driver.FT_SetBitMode(handle, mask, mode), status);
@@ -269,7 +269,7 @@ void tst_LibftdiDriver::writeIsOneBulkTransfer_data() {
 
 void tst_LibftdiDriver::writeIsOneBulkTransfer() {
     QFETCH(QByteArray, bytes);
-    LibftdiDriver driver;
+    LibftdiDriver driver{m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
@@ -291,7 +291,7 @@ void tst_LibftdiDriver::stalledRequest_data() {
 
 void tst_LibftdiDriver::stalledRequest() {
     QFETCH(ModuleCall, call);
-    LibftdiDriver driver;
+    LibftdiDriver driver{m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     std::uint32_t written = 77;
@@ -315,7 +315,7 @@ void tst_LibftdiDriver::noPermission() {
     QVERIFY(m_device->setNodeMode(0));
     // The backend keeps why and tells nobody; the panel tells it.
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    LibftdiDriver backend;
+    LibftdiDriver backend{m_device->serialPortRoots()};
     ToldProblems told(backend);
     Driver &driver = told.driver;
     FT_HANDLE handle = bogusHandle();
@@ -343,7 +343,7 @@ void tst_LibftdiDriver::windowToldNoPermission() {
     const QRegularExpression line(u"^orvant-panel: no permission to open the FTDI module on "
                                   "USB bus 001, device 002; install the udev rule "
                                   "60-orvant-panel\\.rules .*$"_s);
-    LibftdiDriver driver;
+    LibftdiDriver driver{m_device->serialPortRoots()};
     ToldProblems told(driver);
     TFRM_Main form(told.driver);
     showWindow(form);

@@ -19,9 +19,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A shown window on the backend.
+// A shown window on the backend, whose check of the serial port looks at this process only.
 struct LibftdiPanel {
-    LibftdiPanel() { showWindow(form); }
+    explicit LibftdiPanel(const EmulatedFt232r &device)
+        : driver(device.serialPortRoots()) {
+        showWindow(form);
+    }
 
     LibftdiDriver driver;
     TFRM_Main form{driver};
@@ -99,7 +102,7 @@ void tst_LibftdiFaults::failingCall() {
     QFETCH(PanelOperation, operation);
     QFETCH(QString, shown);
     {
-        LibftdiPanel panel;
+        LibftdiPanel panel(*m_device);
         TFRM_Main &f = panel.form;
         perform(f, PanelOperation::Open);
         QCOMPARE(reports(f), Opened);
@@ -150,7 +153,7 @@ void tst_LibftdiFaults::modulePulledOut() {
     QFETCH(QString, before);
     QFETCH(QString, after);
     {
-        LibftdiPanel panel;
+        LibftdiPanel panel(*m_device);
         TFRM_Main &f = panel.form;
         if (operation != PanelOperation::Open)
             perform(f, PanelOperation::Open);
@@ -170,7 +173,7 @@ void tst_LibftdiFaults::modulePulledOut() {
 void tst_LibftdiFaults::openCloseCycles() {
     // Each cycle takes the channel from the kernel's driver and gives it back; after 10,000 the
     // process holds no more descriptors, contexts or memory than after the first few hundred.
-    LibftdiPanel panel;
+    LibftdiPanel panel(*m_device);
     TFRM_Main &f = panel.form;
     const auto cycle = [&](int index) {
         click(f.but_open);

@@ -433,7 +433,7 @@ void tst_ModuleCheck::cLocale() {
 
 void tst_ModuleCheck::busyModule() {
     // Another program holds the module.
-    LibftdiDriver holder;
+    LibftdiDriver holder{m_device->serialPortRoots()};
     FT_HANDLE handle = nullptr;
     QCOMPARE(holder.FT_Open(0, &handle), FT_STATUS(FT_OK));
     const ToolRun run = check({u"--device=0"_s});

@@ -90,6 +90,8 @@ private Q_SLOTS:
     void usersOf_data();
     void usersOf();
     void usersOfInThisProcess();
+    void deadline_data();
+    void deadline();
 };
 
 void tst_SerialPortUsers::portsOf_data() {
@@ -179,6 +181,16 @@ void tst_SerialPortUsers::usersOf_data() {
         << devices + QStringList{u"proc/self->/proc/812"_s, u"proc/812/comm=minicom"_s,
                                  u"proc/812/fd/3->/dev/ttyUSB0"_s, u"proc/sys/fd/3->/dev/ttyUSB0"_s}
         << QList<User>{{u"minicom"_s, 812}};
+    // Only a name under /dev is looked up; what a descriptor names elsewhere is not followed.
+    QTest::newRow("sockets, pipes and files elsewhere")
+        << devices + QStringList{u"proc/100/comm=bash"_s,
+                                 u"proc/100/fd/0->socket:[4711]"_s,
+                                 u"proc/100/fd/1->pipe:[4712]"_s,
+                                 u"proc/100/fd/2->anon_inode:[eventfd]"_s,
+                                 u"proc/100/fd/3->/home/ttyUSB0"_s,
+                                 u"home/ttyUSB0->/dev/ttyUSB0"_s,
+                                 u"proc/100/fd/4->/dev/ttyUSB0 (deleted)"_s}
+        << QList<User>{};
     QTest::newRow("a process that has ended, its descriptors gone")
         << devices + QStringList{u"proc/812/comm=minicom"_s, u"proc/812/fd/3->/dev/ttyUSB0"_s,
                                  u"proc/813/comm=zombie"_s, u"proc/813/fd/3->/proc/813/gone"_s}
@@ -190,15 +202,17 @@ void tst_SerialPortUsers::usersOf() {
     QFETCH(QList<SerialPortUsers::User>, users);
     const FakeTree fake(tree);
     QVERIFY(fake.isValid());
-    QCOMPARE(SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB0"_s), fake.roots()), users);
+    QCOMPARE(SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB0"_s), fake.roots()).users, users);
     // A node that is not there has no users.
-    QCOMPARE(SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB7"_s), fake.roots()),
+    QCOMPARE(SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB7"_s), fake.roots()).users,
              QList<SerialPortUsers::User>{});
 }
 
 void tst_SerialPortUsers::usersOfInThisProcess() {
     // The file is this process's last descriptor, behind far more than one listing of a
-    // process's descriptors returns at a time: the whole list is looked at, in the real /proc.
+    // process's descriptors returns at a time: the whole list is looked at, in the real /proc
+    // (and time enough for the whole machine).
+    constexpr std::chrono::seconds WholeMachine{30};
     const QTemporaryDir directory;
     const QString path = directory.filePath(u"ttyUSB0"_s);
     QFile node(path);
@@ -215,14 +229,43 @@ void tst_SerialPortUsers::usersOfInThisProcess() {
         QVERIFY2(fd >= 0, "cannot open /dev/null as often as needed");
         others.push_back(fd);
     }
-    QVERIFY(SerialPortUsers::usersOf(path).isEmpty());
+    QVERIFY(SerialPortUsers::usersOf(path, {}, WholeMachine).users.isEmpty());
     const int held = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(held >= 0);
     others.push_back(held);
     // The kernel keeps the first 15 bytes of the program's name.
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
     const QList<SerialPortUsers::User> self{{program, QCoreApplication::applicationPid()}};
-    QCOMPARE(SerialPortUsers::usersOf(path), self);
+    QCOMPARE(SerialPortUsers::usersOf(path, {}, WholeMachine).users, self);
+}
+
+void tst_SerialPortUsers::deadline_data() {
+    QTest::addColumn<int>("milliseconds");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<int>("lookedAt");
+    QTest::newRow("passed before the first process") << 0 << false << 0;
+    QTest::newRow("the panel's") << int(SerialPortUsers::ScanDeadline.count()) << true << 3;
+}
+
+void tst_SerialPortUsers::deadline() {
+    // A scan cut short says how far it came; the holders it found are kept.
+    QFETCH(int, milliseconds);
+    QFETCH(bool, complete);
+    QFETCH(int, lookedAt);
+    const FakeTree fake({u"dev/ttyUSB0="_s, u"proc/7/comm=minicom"_s,
+                         u"proc/7/fd/3->/dev/ttyUSB0"_s, u"proc/8/comm=bash"_s,
+                         u"proc/8/fd/0->/dev/null"_s, u"proc/9/comm=cat"_s,
+                         u"proc/9/fd/0->/dev/ttyUSB0"_s, u"proc/self->/proc/9"_s});
+    QVERIFY(fake.isValid());
+    const SerialPortUsers::Scan scan = SerialPortUsers::usersOf(
+        fake.absolute(u"dev/ttyUSB0"_s), fake.roots(), std::chrono::milliseconds(milliseconds));
+    QCOMPARE(scan.complete, complete);
+    QCOMPARE(scan.processesLookedAt, lookedAt);
+    QCOMPARE(scan.processes, 3);
+    if (complete)
+        QCOMPARE(scan.users, (QList<SerialPortUsers::User>{{u"minicom"_s, 7}, {u"cat"_s, 9}}));
+    else
+        QCOMPARE(scan.users, QList<SerialPortUsers::User>{});
 }
 
 QTEST_GUILESS_MAIN(tst_SerialPortUsers)

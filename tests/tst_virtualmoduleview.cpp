@@ -294,13 +294,17 @@ void tst_VirtualModuleView::readOnly() {
 
 void tst_VirtualModuleView::besideMainWindow() {
     ViewFixture f;
+    QVERIFY(!f.view->testAttribute(Qt::WA_QuitOnClose));
+    QCOMPARE(f.view->font(), f.form->font());
+    // On Wayland the compositor places both windows, and the program does not learn where;
+    // tst_startup looks at the screen there.
+    if (QGuiApplication::platformName() == u"wayland"_s)
+        QSKIP("Wayland leaves placing windows to the compositor");
     const QRect main = f.form->frameGeometry();
     const QRect view = f.view->frameGeometry();
     QVERIFY2(view.left() > main.right(),
              qPrintable(u"%1 vs %2"_s.arg(view.left()).arg(main.right())));
     QCOMPARE(view.top(), main.top());
-    QVERIFY(!f.view->testAttribute(Qt::WA_QuitOnClose));
-    QCOMPARE(f.view->font(), f.form->font());
 }
 
 void tst_VirtualModuleView::closingMainWindowEndsProgram() {

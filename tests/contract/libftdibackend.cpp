@@ -22,14 +22,14 @@ public:
     void setUp() override {
         m_unplugged = false;
         ORVANT_PLUG_IN_EMULATED_FT232R(m_device);
-        m_driver = std::make_unique<LibftdiDriver>();
+        m_driver = makeLibftdiDriver();
     }
     void tearDown() override {
         m_driver.reset();
         m_device.reset();
     }
     Driver &driver() override { return *m_driver; }
-    std::unique_ptr<Driver> makeDriver() override { return std::make_unique<LibftdiDriver>(); }
+    std::unique_ptr<Driver> makeDriver() override { return makeLibftdiDriver(); }
 
     // The USB transfers, and the requests about the kernel's serial driver.
     QStringList reached() const override {
@@ -92,6 +92,10 @@ public:
 
 private:
     std::unique_ptr<EmulatedFt232r> m_device;
+    std::unique_ptr<LibftdiDriver> makeLibftdiDriver() const {
+        return std::make_unique<LibftdiDriver>(m_device->serialPortRoots());
+    }
+
     std::unique_ptr<LibftdiDriver> m_driver;
     bool m_unplugged = false;
 };

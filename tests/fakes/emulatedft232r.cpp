@@ -3,6 +3,10 @@
 
 #include <umockdev.h>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <glib/gstdio.h>
 
 #include <linux/usbdevice_fs.h>
@@ -119,6 +123,20 @@ bool EmulatedFt232r::createNodeFile() {
                       g_file_set_contents(nodePath.constData(), "", 0, nullptr);
     g_free(directory);
     return made;
+}
+
+SerialPortUsers::Roots EmulatedFt232r::serialPortRoots() const {
+    // One for the process: its only entry is this process's own, "<pid>" -> /proc/<pid>.
+    static const QTemporaryDir proc;
+    static const bool linked = [] {
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        return proc.isValid() && QFile::link(QStringLiteral("/proc/") + pid, proc.filePath(pid));
+    }();
+    Q_UNUSED(linked)
+    gchar *root = umockdev_testbed_get_root_dir(m_testbed);
+    const QString dev = QString::fromUtf8(root) + QStringLiteral("/dev");
+    g_free(root);
+    return {QStringLiteral("/sys"), proc.path(), dev};
 }
 
 bool EmulatedFt232r::setNodeMode(unsigned int mode) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "driver/serialportusers.h"
 #include "ft232rchip.h"
 #include "usbtransfer.h"
 
@@ -87,6 +88,12 @@ public:
     // The module is pulled out: its node answers every request with ENODEV and it leaves
     // sysfs.
     void unplug();
+
+    // Where a test's libftdi backend looks for programs on the serial port: the testbed's
+    // sysfs, its /dev by the name /proc shows for the nodes opened in it, and a /proc that
+    // holds this process alone, so that the check costs the same on every machine and still
+    // finds the port where the test itself holds it.
+    SerialPortUsers::Roots serialPortRoots() const;
 
     // The chip behind the node: its lines, their faults, the requests it refuses.
     Ft232rChip &chip() { return m_chip; }

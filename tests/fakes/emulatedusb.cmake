@@ -17,7 +17,7 @@ if(NOT TARGET orvant_emulatedft232r AND NOT WIN32)
             ${CMAKE_CURRENT_LIST_DIR}/emulatedft232r.h
             ${CMAKE_CURRENT_LIST_DIR}/emulatedft232r.cpp)
         target_link_libraries(orvant_emulatedft232r PUBLIC Qt6::Core PkgConfig::UMOCKDEV
-                                                           orvant_flags)
+                                                           orvant_core orvant_flags)
         target_include_directories(orvant_emulatedft232r PUBLIC ${CMAKE_CURRENT_LIST_DIR})
     endif()
     find_program(UMOCKDEV_WRAPPER umockdev-wrapper)

@@ -8,12 +8,14 @@
 // of its bulk OUT endpoint (a file) and the rate it decoded from each baud divisor (its trace).
 // The functions run in order on the one chip; each is a row of the leg.
 
+#include "kernelleg.h"
 #include "main/baudrates.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -22,27 +24,9 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace KernelLeg;
 
 namespace {
-
-const QString ResultsVariable = u"ORVANT_KERNEL_LEG_RESULTS"_s;
-const QString BuildVariable = u"ORVANT_KERNEL_LEG_BUILD"_s;
-constexpr int Timeout = 30000;
-// The program's start-up under QEMU without KVM, on a loaded machine, is slow.
-constexpr int StartTimeout = 120000;
-
-QString resultsDirectory() {
-    return qEnvironmentVariable(qPrintable(ResultsVariable));
-}
-
-QString buildDirectory() {
-    return qEnvironmentVariable(qPrintable(BuildVariable));
-}
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // What QEMU's chip passed on from its bulk OUT endpoint, from the start.
 QByteArray chipBytes() {
@@ -65,126 +49,6 @@ int chipRate(int rate) {
     const int eighths = int((24000000LL + rate / 2) / rate);
     return 24000000 / eighths;
 }
-
-// The chip in sysfs: its directory in /sys/bus/usb/devices, or empty when it is not plugged.
-QString chipDirectory() {
-    const QDir devices(u"/sys/bus/usb/devices"_s);
-    for (const QString &name : devices.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString path = devices.filePath(name);
-        if (readAll(path + u"/idVendor"_s).trimmed() == "0403" &&
-            readAll(path + u"/idProduct"_s).trimmed() == "6001")
-            return path;
-    }
-    return {};
-}
-
-// The driver of the chip's interface 0 ("ftdi_sio", "usbfs" while a program holds it), empty
-// for none, "unplugged" without the chip.
-QString interfaceDriver() {
-    const QString chip = chipDirectory();
-    if (chip.isEmpty())
-        return u"unplugged"_s;
-    const QString interface =
-        chip + QLatin1Char(':') +
-        QString::fromLatin1(readAll(chip + u"/bConfigurationValue"_s).trimmed()) + u".0"_s;
-    return QFileInfo(QFile::symLinkTarget(interface + u"/driver"_s)).fileName();
-}
-
-QStringList ttyNodes() {
-    return QDir(u"/dev"_s).entryList({u"ttyUSB*"_s}, QDir::System);
-}
-
-// The kernel's serial driver is bound to the chip and its port is /dev/ttyUSB0, the only one.
-bool serialPortBack() {
-    return QTest::qWaitFor(
-        [] {
-            return interfaceDriver() == u"ftdi_sio"_s && ttyNodes() == QStringList{u"ttyUSB0"_s};
-        },
-        Timeout);
-}
-
-QString sysfsState() {
-    return u"driver of interface 0: '%1', tty nodes: '%2'"_s.arg(interfaceDriver(),
-                                                                 ttyNodes().join(u' '));
-}
-
-// Asks the script outside the guest to unplug or replug the chip (QEMU's device_del,
-// device_add) and waits for its answer.
-bool askHost(const QString &request) {
-    const QString results = resultsDirectory();
-    QFile::remove(results + u"/answer"_s);
-    QFile file(results + u"/request.new"_s);
-    if (!file.open(QIODevice::WriteOnly) || file.write(request.toUtf8()) < 0)
-        return false;
-    file.close();
-    if (!QFile::rename(file.fileName(), results + u"/request"_s))
-        return false;
-    const bool answered =
-        QTest::qWaitFor([&] { return QFile::exists(results + u"/answer"_s); }, Timeout);
-    QFile::remove(results + u"/answer"_s);
-    return answered;
-}
-
-// The program on its own start-up, clicked through panel_remote, on the libftdi backend.
-class Panel {
-public:
-    explicit Panel(uid_t user = 0) {
-        m_process.setProgram(buildDirectory() + u"/tests/panel_remote"_s);
-        m_process.setArguments({u"--driver"_s, u"libftdi"_s});
-        m_process.setChildProcessModifier([user] {
-            for (int handled : {SIGTERM, SIGINT, SIGHUP})
-                std::signal(handled, SIG_DFL);
-            if (user != 0 && (setgid(user) != 0 || setuid(user) != 0))
-                _exit(125);
-        });
-        m_process.start();
-        m_process.waitForStarted(StartTimeout);
-    }
-    ~Panel() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    bool isReady() { return answer(StartTimeout) == u"ready"_s; }
-    // The window's line after the command, or why there is none.
-    QString command(const QString &command) {
-        m_process.write(command.toUtf8() + '\n');
-        return answer();
-    }
-    qint64 pid() const { return m_process.processId(); }
-    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
-    QString standardError() {
-        m_error += QString::fromUtf8(m_process.readAllStandardError());
-        return m_error;
-    }
-    // Waits until the program has ended; its exit code, or -1 when it crashed or did not end.
-    int ended() {
-        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(Timeout)) {
-            qWarning("the program did not end in %d s", Timeout / 1000);
-            return -1;
-        }
-        if (m_process.exitStatus() == QProcess::NormalExit)
-            return m_process.exitCode();
-        qWarning("the program crashed: %s; stderr: %s", qPrintable(m_process.errorString()),
-                 qPrintable(standardError()));
-        return -1;
-    }
-
-private:
-    QString answer(int timeout = Timeout) {
-        if (!QTest::qWaitFor([&] { return m_process.canReadLine() || !isRunning(); }, timeout))
-            return u"(no answer in %1 s)"_s.arg(timeout / 1000);
-        if (!m_process.canReadLine())
-            return u"(the program ended, exit code %1: %2)"_s.arg(m_process.exitCode())
-                .arg(standardError());
-        return QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-
-    QProcess m_process;
-    QString m_error;
-};
 
 // Whether bytes reach the chip after `before`, exactly `expected`.
 QString newChipBytes(qsizetype before, const QByteArray &expected) {
@@ -357,10 +221,20 @@ void tst_KernelUsb::endings() {
     m_panel.reset();
 }
 
-// A user who may not open the device node gets the line that names the udev rule.
+// A user who may not open the device node gets the line that names the udev rule. The user
+// runs a copy of the program in a folder of its own: the checkout may lie in a home that only
+// its owner can enter (mode 0700, as Debian's adduser makes it, and /root).
 void tst_KernelUsb::noPermission() {
     constexpr uid_t Nobody = 65534;
-    Panel panel(Nobody);
+    QTemporaryDir folder(QDir::tempPath() + u"/panel-for-nobody-XXXXXX"_s);
+    QVERIFY(folder.isValid());
+    const QString program = folder.filePath(u"panel_remote"_s);
+    QVERIFY(QFile::copy(buildDirectory() + u"/tests/panel_remote"_s, program));
+    const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(folder.path(), readable) &&
+            QFile::setPermissions(program, readable));
+    Panel panel(Nobody, program);
     QVERIFY2(panel.isReady(), qPrintable(panel.standardError()));
     QCOMPARE(panel.command(u"suchen"_s), u"count: 1"_s);
     QCOMPARE(panel.command(u"öffnen"_s), u"state: geschlossen"_s);

@@ -10,6 +10,7 @@
 //   alle1, alle0        -> "written"
 //   setbit <10...>      -> "written"                (lines chosen D7 first, then "setzen")
 //   trennen             -> "closed"
+//   reason state|count  -> "reason: <tool tip>"    (of the state or the count field)
 //   click <name> <n>    -> "clicked click <name> <n>"  (the button of that name in the layout,
 //                          e.g. but_search, clicked n times)
 //   library             -> "library: <the file of the vendor library in the process, or
@@ -120,6 +121,9 @@ void perform(TFRM_Main &window, const QString &command) {
     } else if (word == u"trennen"_s) {
         perform(window, PanelOperation::Close);
         answer(u"closed"_s);
+    } else if (word == u"reason"_s) {
+        const QWidget *field = argument == u"count"_s ? window.ED_count : window.ED_state;
+        answer(u"reason: "_s + field->toolTip());
     } else if (word == u"click"_s) {
         click(window, command);
     } else if (word == u"library"_s) {

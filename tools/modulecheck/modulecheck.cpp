@@ -22,7 +22,9 @@ using namespace std::chrono_literals;
 // Time the pins get after a write before they are read: the chip clocks the byte out at the
 // bit-bang rate, and a load on a line takes a moment to follow.
 constexpr auto Settle = 5ms;
-// How long the kernel may take to bind its serial driver again after the close.
+// How long the kernel may take to bind its serial driver again after the close: the backend's
+// give-back first, then sysfs showing the driver.
+constexpr auto GiveBack = 1000ms;
 constexpr auto Rebind = 2000ms;
 // The kernel's serial driver for FTDI chips.
 constexpr char SerialDriver[] = "ftdi_sio";
@@ -83,9 +85,10 @@ void bindSerialDriver(int bus, int address, int interface) {
 
 } // namespace
 
-ModuleCheck::ModuleCheck(QTextStream &out, QTextStream &err)
+ModuleCheck::ModuleCheck(QTextStream &out, QTextStream &err, SerialPortUsers::Roots roots)
     : m_err(err)
-    , m_report(out) {}
+    , m_report(out)
+    , m_driver(std::move(roots)) {}
 
 int ModuleCheck::noModule(const QString &reason) {
     m_report.conclusion(QStringLiteral("Result: no module checked: ") + reason);
@@ -207,6 +210,13 @@ bool ModuleCheck::open(int deviceNumber) {
     const FT_STATUS status = m_driver.FT_Open(deviceNumber, &m_handle);
     if (status == FT_OK) {
         m_report.ok(QStringLiteral("open"));
+        // The check for programs on the serial port was cut short: said in the table and on
+        // stderr, as the panel says it.
+        if (const QString note = m_driver.openNote(); !note.isEmpty()) {
+            m_report.info(QStringLiteral("serial port users"), QStringLiteral("not all looked at"));
+            m_err << "orvant-module-check: " << note << '\n';
+            m_err.flush();
+        }
         return true;
     }
     // The backend's own reason where it knows one (no permission, held by another program),
@@ -355,6 +365,16 @@ void ModuleCheck::checkSerialDriver() {
     const QString step = QStringLiteral("serial driver on interface %1").arg(m_module.interface);
     if (!m_driverBefore) {
         m_report.info(step, QStringLiteral("not shown by the system"));
+        return;
+    }
+    // The backend gives the interface back in the background. While the kernel probes its
+    // driver it holds the device, and sysfs would make this row wait with it; the probe of a
+    // module that does not answer it takes some 15 s, and the check ends once it is done.
+    if (m_driver.givingBack(GiveBack)) {
+        m_report.fail(step, QStringLiteral("%1 is still being bound after %2 s: the kernel's "
+                                           "probe waits for the module to answer its requests")
+                                .arg(QString::fromLatin1(SerialDriver))
+                                .arg(GiveBack.count() / 1000.0));
         return;
     }
     // None bound as the check began is how a run killed before its end leaves the module;

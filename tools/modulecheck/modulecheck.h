@@ -18,8 +18,9 @@ public:
     // 3 is the command line's (main.cpp).
     enum ExitCode { Holds = 0, Fails = 1, NoModule = 2, Interrupted = 4 };
 
-    // The table goes to out; why no module could be checked also goes to err.
-    ModuleCheck(QTextStream &out, QTextStream &err);
+    // The table goes to out; why no module could be checked also goes to err. roots: where
+    // the backend looks for programs on the module's serial port (a test's tree of its own).
+    ModuleCheck(QTextStream &out, QTextStream &err, SerialPortUsers::Roots roots = {});
 
     // Checks module number deviceNumber (counted from 0, as the panel counts). Returns the
     // exit code: every row holds, a row failed, no module could be opened, or the check was

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The Wayland leg of the tests: the tests of start-up, focus, the virtual module view and a few
+# operations of a built tree, run with -platform wayland on Weston (its desktop shell, nested
+# in an Xvfb of its own, tests/desktopsession.sh), with real keys and clicks from xdotool
+# where the tests send them. Installs the packages of its part of scripts/packages.txt that
+# are missing.
+#
+# Usage: scripts/test-wayland.sh [BUILD_DIR]   (default: build/ci, made by the ci leg)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Each suite with the functions of it that run there (all when none are named). Of the view's
+# suite, the session through the window is left out: it chooses its rate with clicks that the
+# test makes up itself, which Qt does not take for opening a drop-down list on Wayland
+# (tst_startup chooses a rate with real ones).
+suites=(
+    "tst_startup"
+    "tst_virtualmoduleview linesInPanelOrder severalModules readOnly besideMainWindow closingMainWindowEndsProgram closingViewKeepsPanel"
+    "tst_keyboard"
+    "tst_lines"
+)
+
+# Inside the session: every suite, each with its own output, and which failed.
+if [ "${1:-}" = --in-session ]; then
+    build="$2"
+    # The program that tst_startup starts to see how its windows name themselves.
+    export ORVANT_PANEL_BINARY="$build/orvant-panel"
+    # A UTF-8 locale, as CTest gives every test (tests/CMakeLists.txt).
+    export LC_ALL=C.UTF-8
+    failed=()
+    for suite in "${suites[@]}"; do
+        read -r -a words <<<"$suite"
+        echo "test-wayland.sh: ${words[*]}"
+        "$build/tests/${words[0]}" -platform wayland "${words[@]:1}" || failed+=("${words[0]}")
+    done
+    if [ "${#failed[@]}" -gt 0 ]; then
+        echo "test-wayland.sh: failed on Wayland: ${failed[*]}" >&2
+        exit 1
+    fi
+    exit 0
+fi
+
+build="$(realpath "${1:-$root/build/ci}")"
+# shellcheck source=setup.sh
+source "$root/scripts/setup.sh"
+orvant_install_packages "$root" wayland
+for suite in "${suites[@]}"; do
+    read -r -a words <<<"$suite"
+    if [ ! -x "$build/tests/${words[0]}" ]; then
+        echo "test-wayland.sh: $build/tests/${words[0]} is missing: build the tree first" >&2
+        exit 1
+    fi
+done
+
+# One Weston session for all suites.
+started=$SECONDS
+"$root/tests/desktopsession.sh" wayland "$root/scripts/test-wayland.sh" --in-session "$build"
+echo "test-wayland.sh: passed in $((SECONDS - started)) s"

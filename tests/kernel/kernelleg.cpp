@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#include "kernelleg.h"
+
+#include "childsignals.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace KernelLeg {
+
+QString resultsDirectory() {
+    return qEnvironmentVariable("ORVANT_KERNEL_LEG_RESULTS");
+}
+
+QString buildDirectory() {
+    return qEnvironmentVariable("ORVANT_KERNEL_LEG_BUILD");
+}
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString chipDirectory() {
+    const QDir devices(u"/sys/bus/usb/devices"_s);
+    for (const QString &name : devices.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString path = devices.filePath(name);
+        if (readAll(path + u"/idVendor"_s).trimmed() == "0403" &&
+            readAll(path + u"/idProduct"_s).trimmed() == "6001")
+            return path;
+    }
+    return {};
+}
+
+QString interfaceDriver() {
+    const QString chip = chipDirectory();
+    if (chip.isEmpty())
+        return u"unplugged"_s;
+    const QString interface =
+        chip + QLatin1Char(':') +
+        QString::fromLatin1(readAll(chip + u"/bConfigurationValue"_s).trimmed()) + u".0"_s;
+    return QFileInfo(QFile::symLinkTarget(interface + u"/driver"_s)).fileName();
+}
+
+QStringList ttyNodes() {
+    return QDir(u"/dev"_s).entryList({u"ttyUSB*"_s}, QDir::System);
+}
+
+bool serialPortBack(int timeout) {
+    return QTest::qWaitFor(
+        [] {
+            return interfaceDriver() == u"ftdi_sio"_s && ttyNodes() == QStringList{u"ttyUSB0"_s};
+        },
+        timeout);
+}
+
+QString sysfsState() {
+    return u"driver of interface 0: '%1', tty nodes: '%2'"_s.arg(interfaceDriver(),
+                                                                 ttyNodes().join(u' '));
+}
+
+bool askHost(const QString &request) {
+    const QString results = resultsDirectory();
+    QFile::remove(results + u"/answer"_s);
+    QFile file(results + u"/request.new"_s);
+    if (!file.open(QIODevice::WriteOnly) || file.write(request.toUtf8()) < 0)
+        return false;
+    file.close();
+    if (!QFile::rename(file.fileName(), results + u"/request"_s))
+        return false;
+    const bool answered =
+        QTest::qWaitFor([&] { return QFile::exists(results + u"/answer"_s); }, Timeout);
+    QFile::remove(results + u"/answer"_s);
+    return answered;
+}
+
+Panel::Panel(uid_t user, const QString &program) {
+    m_process.setProgram(program.isEmpty() ? buildDirectory() + u"/tests/panel_remote"_s : program);
+    m_process.setArguments({u"--driver"_s, u"libftdi"_s});
+    m_process.setChildProcessModifier([user] {
+        resetSignalsInChild();
+        if (user != 0 && (setgid(user) != 0 || setuid(user) != 0))
+            _exit(125);
+    });
+    m_process.start();
+    m_process.waitForStarted(StartTimeout);
+}
+
+Panel::~Panel() {
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+QString Panel::command(const QString &command) {
+    QElapsedTimer timer;
+    timer.start();
+    m_process.write(command.toUtf8() + '\n');
+    const QString line = answer();
+    m_lastTime = timer.elapsed();
+    return line;
+}
+
+QString Panel::standardError() {
+    m_error += QString::fromUtf8(m_process.readAllStandardError());
+    return m_error;
+}
+
+int Panel::ended(int timeout) {
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeout)) {
+        qWarning("the program did not end in %d s", timeout / 1000);
+        return -1;
+    }
+    if (m_process.exitStatus() == QProcess::NormalExit)
+        return m_process.exitCode();
+    qWarning("the program crashed: %s; stderr: %s", qPrintable(m_process.errorString()),
+             qPrintable(standardError()));
+    return -1;
+}
+
+QString Panel::answer(int timeout) {
+    if (!QTest::qWaitFor([&] { return m_process.canReadLine() || !isRunning(); }, timeout))
+        return u"(no answer in %1 s)"_s.arg(timeout / 1000);
+    if (!m_process.canReadLine())
+        return u"(the program ended, exit code %1: %2)"_s.arg(m_process.exitCode())
+            .arg(standardError());
+    return QString::fromUtf8(m_process.readLine()).trimmed();
+}
+
+} // namespace KernelLeg

@@ -1,0 +1,469 @@
+// SPDX-License-Identifier: MIT
+// The panel on a real Linux kernel with an FT232R of our own: ft232r_gadget plays the chip on
+// the kernel's gadget side (configfs, FunctionFS, dummy_hcd), so that the same kernel's
+// usbcore enumerates it and ftdi_sio binds to it, and the libftdi backend reaches it through
+// usbfs and libusb as a module on a desk. Unlike QEMU's chip it takes bit-bang mode and
+// answers read-pins, and it can be made to fail. Runs inside the guest that
+// scripts/test-kernel.sh boots, after tst_kernelusb, and skips anywhere else.
+//
+// What the chip saw is asked from the gadget itself (its latch, pins, mode, decoded rate, the
+// requests it was sent). The functions run in order on the one gadget; each is a row of the
+// leg, and every row that gives the module up checks that ftdi_sio has it again.
+
+#include "kernelleg.h"
+#include "main/baudrates.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace KernelLeg;
+
+namespace {
+
+// How long an operation may hold the window: the backend's USB timeout (0.9 s) and the time a
+// command takes through panel_remote's pipes under QEMU without KVM, with a wide margin for a
+// loaded host. It tells that from the kernel's probe (5 s a request); the evidence gives the
+// times themselves.
+constexpr qint64 OperationBound = 3000;
+// How long the program may take to end after its window closed while ftdi_sio is still being
+// given a stopped chip back: the kernel's probe (10 s on the gadget, whose requests without
+// data dummy_hcd acknowledges; 15 s on a chip), with the same margin.
+constexpr qint64 EndBound = 25000;
+
+// The rate an FT232R runs at for a requested rate, from the divisor libftdi sends (3 MHz over
+// the rate, in eighths).
+int chipRate(int rate) {
+    const int eighths = int((24000000LL + rate / 2) / rate);
+    return 24000000 / eighths;
+}
+
+// ft232r_gadget, driven through its stdin.
+class Gadget {
+public:
+    Gadget() {
+        m_process.setProgram(buildDirectory() + u"/tests/ft232r_gadget"_s);
+        m_process.setArguments({resultsDirectory() + u"/gadget-requests.log"_s});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+    }
+    ~Gadget() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool isReady() { return answer() == u"ready"_s; }
+    QString command(const QString &line) {
+        m_process.write(line.toUtf8() + '\n');
+        return answer();
+    }
+    // One value of the chip's state ("mode", "mask", "latch", "pins", "baud", "latency").
+    QString state(const QString &name) {
+        const QStringList words = command(u"state"_s).split(u' ');
+        const qsizetype at = words.indexOf(name);
+        return at >= 0 && at + 1 < words.size() ? words.at(at + 1) : QString();
+    }
+
+private:
+    QString answer() {
+        if (!QTest::qWaitFor([&] { return m_process.canReadLine(); }, Timeout))
+            return u"(no answer from the gadget)"_s;
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    QProcess m_process;
+};
+
+QString times(const QStringList &taken) {
+    return taken.join(u", "_s);
+}
+
+} // namespace
+
+class tst_KernelGadget : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void window();
+    void baudRates_data();
+    void baudRates();
+    void writes_data();
+    void writes();
+    void endings_data();
+    void endings();
+    void moduleCheck_data();
+    void moduleCheck();
+    void writeNotTaken();
+    void cablePulled();
+    void stoppedChip();
+    void cleanup();
+    void cleanupTestCase();
+
+private:
+    // A panel on the gadget, opened, in bit-bang mode with these directions (D7 first).
+    std::unique_ptr<Panel> openedPanel(const QString &directions);
+    // Closes the window and waits for the program's end and for ftdi_sio to have the chip.
+    void closeWindow(Panel &panel);
+
+    std::unique_ptr<Gadget> m_gadget;
+    std::unique_ptr<Panel> m_panel;
+    qint64 m_healthyCheckTime = 0;
+};
+
+void tst_KernelGadget::initTestCase() {
+    if (resultsDirectory().isEmpty() || buildDirectory().isEmpty())
+        QSKIP("runs only in the guest of scripts/test-kernel.sh (ORVANT_KERNEL_LEG_RESULTS and "
+              "ORVANT_KERNEL_LEG_BUILD unset)");
+    // QEMU's chip has the same ids: it goes, so that the panel's module is the gadget.
+    if (!chipDirectory().isEmpty()) {
+        QVERIFY2(askHost(u"unplug"_s), "the host did not answer the unplug request");
+        QVERIFY2(QTest::qWaitFor([] { return chipDirectory().isEmpty(); }, Timeout),
+                 "QEMU's chip is still in sysfs after device_del");
+    }
+    m_gadget = std::make_unique<Gadget>();
+    QVERIFY2(m_gadget->isReady(), "ft232r_gadget did not come up");
+    QVERIFY2(serialPortBack(), qPrintable(sysfsState()));
+    const QString chip = chipDirectory();
+    const auto attribute = [&](const char *name) {
+        return QString::fromUtf8(readAll(chip + QLatin1Char('/') + QLatin1String(name))).trimmed();
+    };
+    qInfo("evidence: the gadget enumerated as %s:%s bcdDevice %s, '%s' '%s', %s Mbit/s, "
+          "ep0 %s bytes; %s; ftdi_sio's probe asked: %s",
+          qPrintable(attribute("idVendor")), qPrintable(attribute("idProduct")),
+          qPrintable(attribute("bcdDevice")), qPrintable(attribute("manufacturer")),
+          qPrintable(attribute("product")), qPrintable(attribute("speed")),
+          qPrintable(attribute("bMaxPacketSize0")), qPrintable(sysfsState()),
+          qPrintable(m_gadget->command(u"seen"_s)));
+    QCOMPARE(attribute("bcdDevice"), u"0600"_s);
+    QCOMPARE(attribute("speed"), u"12"_s);
+}
+
+std::unique_ptr<Panel> tst_KernelGadget::openedPanel(const QString &directions) {
+    auto panel = std::make_unique<Panel>();
+    if (!panel->isReady()) {
+        qWarning("the program did not come up: %s", qPrintable(panel->standardError()));
+        return {};
+    }
+    if (panel->command(u"öffnen"_s) != u"state: geöffnet"_s ||
+        panel->command(u"mode "_s + directions) != u"mode: Mode gesetzt"_s) {
+        qWarning("the panel could not open the gadget: %s", qPrintable(panel->standardError()));
+        return {};
+    }
+    return panel;
+}
+
+void tst_KernelGadget::closeWindow(Panel &panel) {
+    panel.command(u"schließen"_s);
+    QCOMPARE(panel.ended(), 0);
+    QVERIFY2(serialPortBack(), qPrintable(sysfsState()));
+}
+
+// The window on the chip: suchen counts it, öffnen takes it from ftdi_sio (reset and the
+// first rate reach the chip), a rate and the bit mode with a mask of D7 and D0 reach it as
+// the chip decodes them.
+void tst_KernelGadget::window() {
+    QVERIFY(m_gadget);
+    m_gadget->command(u"seen"_s);
+    m_panel = std::make_unique<Panel>();
+    QVERIFY2(m_panel->isReady(), qPrintable(m_panel->standardError()));
+    QCOMPARE(m_panel->command(u"suchen"_s), u"count: 1"_s);
+    QCOMPARE(m_panel->command(u"öffnen"_s), u"state: geöffnet"_s);
+    QVERIFY2(QTest::qWaitFor([] { return interfaceDriver() == u"usbfs"_s; }, Timeout),
+             qPrintable(sysfsState()));
+    const QString opened = m_gadget->command(u"seen"_s);
+    qInfo("evidence: open: %s; the chip was sent: %s", qPrintable(sysfsState()),
+          qPrintable(opened));
+    QVERIFY2(opened.startsWith(u"seen 00 03"_s), qPrintable(opened));
+    QCOMPARE(m_panel->command(u"rate 4800"_s), u"baud: 4800"_s);
+    QCOMPARE(m_panel->command(u"rate 9600"_s), u"baud: 9600"_s);
+    QCOMPARE(m_gadget->state(u"baud"_s), QString::number(chipRate(9600)));
+    QCOMPARE(m_panel->command(u"mode EAAAAAAE"_s), u"mode: Mode gesetzt"_s);
+    const QString state = m_gadget->command(u"state"_s);
+    qInfo("evidence: after 9600 and the bit mode: %s", qPrintable(state));
+    QCOMPARE(m_gadget->state(u"mode"_s), u"01"_s);
+    QCOMPARE(m_gadget->state(u"mask"_s), u"81"_s);
+}
+
+void tst_KernelGadget::baudRates_data() {
+    QTest::addColumn<int>("rate");
+    for (const std::uint32_t rate : BaudRates)
+        QTest::addRow("%u", rate) << int(rate);
+}
+
+// Each rate of the list arrives as the divisor an FT232R decodes to the rate it gives, in
+// bit-bang mode as in serial mode.
+void tst_KernelGadget::baudRates() {
+    QFETCH(int, rate);
+    QVERIFY(m_panel);
+    // From another rate, so that choosing this one is a change.
+    const int other = rate == 300 ? 600 : 300;
+    QCOMPARE(m_panel->command(u"rate %1"_s.arg(other)), u"baud: %1"_s.arg(other));
+    QCOMPARE(m_panel->command(u"rate %1"_s.arg(rate)), u"baud: %1"_s.arg(rate));
+    const QString decoded = m_gadget->state(u"baud"_s);
+    qInfo("evidence: chosen %d baud, the chip decoded %s baud", rate, qPrintable(decoded));
+    QCOMPARE(decoded, QString::number(chipRate(rate)));
+}
+
+void tst_KernelGadget::writes_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("latch");
+    QTest::addColumn<QString>("pins");
+    // D7 and D0 outputs: the inputs read their pull-ups whatever is written.
+    QTest::newRow("Alle Ausgänge auf 1") << u"alle1"_s << u"ff"_s << u"ff"_s;
+    QTest::newRow("Alle Ausgänge auf 0") << u"alle0"_s << u"00"_s << u"7e"_s;
+    QTest::newRow("pattern 10000000") << u"setbit 10000000"_s << u"80"_s << u"fe"_s;
+    QTest::newRow("pattern 00000001") << u"setbit 00000001"_s << u"01"_s << u"7f"_s;
+    QTest::newRow("pattern 01100110") << u"setbit 01100110"_s << u"66"_s << u"7e"_s;
+}
+
+// A write of the window sets the chip's output latch; only the output lines show it.
+void tst_KernelGadget::writes() {
+    QFETCH(QString, command);
+    QFETCH(QString, latch);
+    QFETCH(QString, pins);
+    QVERIFY(m_panel);
+    m_gadget->command(u"received"_s);
+    QCOMPARE(m_panel->command(command), u"written"_s);
+    QVERIFY(QTest::qWaitFor([&] { return m_gadget->state(u"latch"_s) == latch; }, 5000));
+    const QString state = m_gadget->command(u"state"_s);
+    const QString received = m_gadget->command(u"received"_s);
+    qInfo("evidence: '%s': %s; %s", qPrintable(command), qPrintable(received), qPrintable(state));
+    QCOMPARE(received, u"received "_s + latch);
+    QCOMPARE(m_gadget->state(u"pins"_s), pins);
+}
+
+void tst_KernelGadget::endings_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("Trennen") << u"trennen"_s << 0;
+    QTest::newRow("window closed") << u"schließen"_s << 0;
+    QTest::newRow("SIGTERM") << QString() << int(SIGTERM);
+}
+
+// Every way of letting the chip go gives it back to ftdi_sio.
+void tst_KernelGadget::endings() {
+    QFETCH(QString, command);
+    QFETCH(int, signalNumber);
+    if (!m_panel)
+        m_panel = openedPanel(u"EEEEEEEE"_s);
+    QVERIFY(m_panel);
+    QElapsedTimer timer;
+    timer.start();
+    if (command == u"trennen"_s) {
+        QCOMPARE(m_panel->command(command), u"closed"_s);
+    } else if (!command.isEmpty()) {
+        m_panel->command(command);
+        QCOMPARE(m_panel->ended(), 0);
+    } else {
+        ::kill(pid_t(m_panel->pid()), signalNumber);
+        QCOMPARE(m_panel->ended(), 0);
+    }
+    QVERIFY2(serialPortBack(), qPrintable(sysfsState()));
+    qInfo("evidence: after %s: %s, %lld ms", QTest::currentDataTag(), qPrintable(sysfsState()),
+          timer.elapsed());
+    if (m_panel->isRunning())
+        closeWindow(*m_panel);
+    m_panel.reset();
+}
+
+void tst_KernelGadget::moduleCheck_data() {
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("verdicts");
+    QTest::newRow("healthy") << QStringList() << 0 << QStringList{u"Result: PASS"_s};
+    QTest::newRow("D3 stuck at 0")
+        << QStringList{u"stuck 3 0"_s} << 1 << QStringList{u"D3 .*stuck at 0"_s};
+    QTest::newRow("D5 stuck at 1")
+        << QStringList{u"stuck 5 1"_s} << 1 << QStringList{u"D5 .*stuck at 1"_s};
+    QTest::newRow("D1 and D2 shorted")
+        << QStringList{u"short 1 2"_s} << 1
+        << QStringList{u"D2 .*shorted to D1"_s, u"D1 .*shorted to D2"_s};
+    QTest::newRow("read-pins stalled")
+        << QStringList{u"stall 0c"_s} << 1 << QStringList{u"reading the pins: FT_IO_ERROR"_s};
+    // Each of the 19 reads gives up after the backend's USB timeout.
+    QTest::newRow("read-pins never answered")
+        << QStringList{u"never 0c"_s} << 1 << QStringList{u"reading the pins: FT_IO_ERROR"_s};
+    QTest::newRow("read-pins answered after 1.5 s")
+        << QStringList{u"late 0c 1500"_s} << 1 << QStringList{u"reading the pins: FT_IO_ERROR"_s};
+    // ftdi_sio's probe asks the latency and the EEPROM; the check's own requests are answered.
+    QTest::newRow("ftdi_sio's probe not answered")
+        << QStringList{u"never 0a"_s, u"never 90"_s} << 1
+        << QStringList{u"Result: FAIL, 1 fault"_s,
+                       u"serial driver on interface 0 .*ftdi_sio is still being bound"_s};
+}
+
+// The module check as built on the chip: a healthy chip holds; a stuck line and a shorted
+// pair are named as such; a read-pins stalled, not answered or answered too late fails its
+// rows, each within the USB timeout. Every run gives ftdi_sio back.
+void tst_KernelGadget::moduleCheck() {
+    QFETCH(QStringList, faults);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, verdicts);
+    QVERIFY(serialPortBack());
+    for (const QString &fault : faults)
+        QCOMPARE(m_gadget->command(fault), u"ok"_s);
+    QProcess check;
+    QElapsedTimer timer;
+    timer.start();
+    check.start(buildDirectory() + u"/tools/modulecheck/orvant-module-check"_s);
+    QVERIFY(check.waitForFinished(Timeout * 4));
+    const qint64 time = timer.elapsed();
+    const QString table = QString::fromUtf8(check.readAllStandardOutput());
+    qInfo("evidence: the module check exited %d in %lld ms:\n%s", check.exitCode(), time,
+          qPrintable(table));
+    QCOMPARE(check.exitCode(), exitCode);
+    // 19 reads that wait for the USB timeout, beside what a healthy run takes.
+    if (QByteArray(QTest::currentDataTag()) == "healthy")
+        m_healthyCheckTime = time;
+    QVERIFY2(time <= m_healthyCheckTime + 19 * OperationBound,
+             qPrintable(u"%1 ms, a healthy run %2 ms"_s.arg(time).arg(m_healthyCheckTime)));
+    for (const QString &verdict : verdicts)
+        QVERIFY2(table.contains(QRegularExpression(verdict)), qPrintable(verdict));
+    if (!faults.contains(u"never 0a"_s))
+        QVERIFY2(table.contains(u"ftdi_sio bound again"_s),
+                 "the serial driver was not bound again");
+    QVERIFY2(serialPortBack(), qPrintable(sysfsState()));
+}
+
+// Bulk OUT not taken: a write holds the window no longer than the backend's USB timeout, and
+// once the chip takes data again the next write reaches it.
+void tst_KernelGadget::writeNotTaken() {
+    std::unique_ptr<Panel> panel = openedPanel(u"EEEEEEEE"_s);
+    QVERIFY(panel);
+    m_gadget->command(u"received"_s);
+    QCOMPARE(m_gadget->command(u"refuse-out"_s), u"ok"_s);
+    QCOMPARE(panel->command(u"alle1"_s), u"written"_s);
+    const qint64 failedTime = panel->lastTime();
+    const QString receivedMeanwhile = m_gadget->command(u"received"_s);
+    QCOMPARE(m_gadget->command(u"healthy"_s), u"ok"_s);
+    QCOMPARE(panel->command(u"alle0"_s), u"written"_s);
+    const qint64 retriedTime = panel->lastTime();
+    QVERIFY(QTest::qWaitFor([&] { return m_gadget->state(u"latch"_s) == u"00"_s; }, 5000));
+    const QString receivedAfter = m_gadget->command(u"received"_s);
+    qInfo("evidence: bulk OUT not taken: 'alle1' %lld ms, the chip %s; taken again: 'alle0' "
+          "%lld ms, the chip %s",
+          failedTime, qPrintable(receivedMeanwhile), retriedTime, qPrintable(receivedAfter));
+    QVERIFY2(failedTime <= OperationBound, qPrintable(u"%1 ms"_s.arg(failedTime)));
+    QCOMPARE(receivedMeanwhile, u"received"_s);
+    QCOMPARE(receivedAfter, u"received 00"_s);
+    closeWindow(*panel);
+}
+
+// The cable pulled while the window holds the chip in bit-bang mode: every operation shows
+// its failure text and the panel keeps running; plugged in again, suchen, öffnen and the bit
+// mode work without a restart.
+void tst_KernelGadget::cablePulled() {
+    std::unique_ptr<Panel> panel = openedPanel(u"EEEEEEEE"_s);
+    QVERIFY(panel);
+    QCOMPARE(m_gadget->command(u"unplug"_s), u"ok"_s);
+    QVERIFY2(QTest::qWaitFor([] { return chipDirectory().isEmpty(); }, Timeout),
+             "the gadget is still in sysfs after its unbind");
+    qInfo("evidence: unplugged: %s", qPrintable(sysfsState()));
+    QCOMPARE(panel->command(u"alle1"_s), u"written"_s);
+    QCOMPARE(panel->command(u"rate 4800"_s), u"baud: Fehler"_s);
+    QCOMPARE(panel->command(u"mode EEEEEEEE"_s), u"mode: Fehler!"_s);
+    QCOMPARE(panel->command(u"suchen"_s), u"count: 0"_s);
+    QCOMPARE(panel->command(u"öffnen"_s), u"state: geschlossen"_s);
+    QCOMPARE(panel->command(u"trennen"_s), u"closed"_s);
+
+    QCOMPARE(m_gadget->command(u"plug"_s), u"ok"_s);
+    QVERIFY2(serialPortBack(), qPrintable(u"plugged in again: "_s + sysfsState()));
+    qInfo("evidence: plugged in again: %s", qPrintable(sysfsState()));
+    QCOMPARE(panel->command(u"suchen"_s), u"count: 1"_s);
+    QCOMPARE(panel->command(u"öffnen"_s), u"state: geöffnet"_s);
+    QCOMPARE(panel->command(u"mode EEEEEEEE"_s), u"mode: Mode gesetzt"_s);
+    QCOMPARE(panel->command(u"alle1"_s), u"written"_s);
+    QVERIFY(QTest::qWaitFor([&] { return m_gadget->state(u"latch"_s) == u"ff"_s; }, 5000));
+    QVERIFY(panel->isRunning());
+    closeWindow(*panel);
+}
+
+// The chip stops altogether while the window holds it: no operation holds the window longer
+// than about a second, ftdi_sio's probe (some 10 s for a chip that answers none of its reads)
+// included; a second öffnen while the give-back runs is refused with its reason; the window
+// closed meanwhile ends the program once the give-back is done; and ftdi_sio has the chip
+// again. A second program on the stopped chip (dummy_hcd acknowledges its reset and rate)
+// ends as quickly once its window closes.
+void tst_KernelGadget::stoppedChip() {
+    std::unique_ptr<Panel> panel = openedPanel(u"EEEEEEEE"_s);
+    QVERIFY(panel);
+    QCOMPARE(m_gadget->command(u"stop"_s), u"ok"_s);
+    QStringList taken;
+    qint64 longest = 0;
+    const auto timed = [&](Panel &on, const QString &command) {
+        const QString got = on.command(command);
+        taken.append(u"'%1' -> '%2' %3 ms"_s.arg(command, got).arg(on.lastTime()));
+        longest = std::max(longest, on.lastTime());
+        return got;
+    };
+    QCOMPARE(timed(*panel, u"alle1"_s), u"written"_s);
+    timed(*panel, u"rate 4800"_s);
+    timed(*panel, u"mode EEEEAAAA"_s);
+    QCOMPARE(timed(*panel, u"suchen"_s), u"count: 1"_s);
+    QCOMPARE(timed(*panel, u"trennen"_s), u"closed"_s);
+    // ftdi_sio's probe now waits for the chip.
+    QCOMPARE(timed(*panel, u"öffnen"_s), u"state: geschlossen"_s);
+    const QString stateReason = panel->command(u"reason state"_s);
+    QCOMPARE(timed(*panel, u"suchen"_s), u"count: Fehler"_s);
+    const QString countReason = panel->command(u"reason count"_s);
+    const QString refusal = panel->standardError().trimmed();
+    QElapsedTimer ending;
+    ending.start();
+    panel->command(u"schließen"_s);
+    const int exitCode = panel->ended(EndBound + 5000);
+    const qint64 endTime = ending.elapsed();
+    const bool back = serialPortBack();
+    qInfo("evidence: stopped chip: %s; the second open and the count said: %s; the program ended "
+          "%lld ms after "
+          "its window closed; %s",
+          qPrintable(times(taken)), qPrintable(refusal), endTime, qPrintable(sysfsState()));
+    QVERIFY2(longest <= OperationBound, qPrintable(times(taken)));
+    QVERIFY2(refusal.contains(u"is still being given back to the kernel's serial driver"_s) &&
+                 refusal.contains(u"press \"öffnen\" again"_s) &&
+                 refusal.contains(u"press \"suchen\" again"_s),
+             qPrintable(refusal));
+    // The fields' tool tips tell it as the lines on stderr do.
+    for (const QString &reason : {stateReason, countReason})
+        QVERIFY2(reason.contains(u"is still being given back to the kernel's serial driver"_s),
+                 qPrintable(reason));
+    QCOMPARE(exitCode, 0);
+    QVERIFY2(endTime <= EndBound, qPrintable(u"%1 ms"_s.arg(endTime)));
+    QVERIFY2(back, qPrintable(sysfsState()));
+
+    taken.clear();
+    Panel second;
+    QVERIFY2(second.isReady(), qPrintable(second.standardError()));
+    timed(second, u"öffnen"_s);
+    timed(second, u"alle0"_s);
+    ending.restart();
+    second.command(u"schließen"_s);
+    QCOMPARE(second.ended(EndBound + 5000), 0);
+    const qint64 secondEnd = ending.elapsed();
+    QVERIFY2(serialPortBack(), qPrintable(sysfsState()));
+    qInfo("evidence: stopped chip, a second program: %s; it ended %lld ms after its window "
+          "closed; %s",
+          qPrintable(times(taken)), secondEnd, qPrintable(sysfsState()));
+    QVERIFY2(longest <= OperationBound, qPrintable(times(taken)));
+    QVERIFY2(secondEnd <= EndBound, qPrintable(u"%1 ms"_s.arg(secondEnd)));
+}
+
+void tst_KernelGadget::cleanup() {
+    if (m_gadget)
+        m_gadget->command(u"healthy"_s);
+}
+
+void tst_KernelGadget::cleanupTestCase() {
+    m_panel.reset();
+    m_gadget.reset();
+}
+
+QTEST_GUILESS_MAIN(tst_KernelGadget)
+#include "tst_kernelgadget.moc"

@@ -1,0 +1,424 @@
+// SPDX-License-Identifier: MIT
+// The panel as it comes up: the main window in front with the keyboard on its first control,
+// with the window "Virtuelles Modul" or without it, and no control of the main window hidden
+// by the view. Runs on whatever platform it is started on: offscreen in the suite, on an X
+// server (with a window manager and without) and on Weston through tests/desktopsession.sh.
+//
+// Where tests/desktopsession.sh names, in ORVANT_TEST_INPUT_DISPLAY, the X server whose input
+// reaches the windows (Xvfb itself, or the one Weston runs nested in), keys and clicks are
+// real input there, sent with xdotool and delivered by the window system to whichever window
+// it gives them to. Otherwise they go to the window that the platform says has the keyboard.
+
+#include "testsupport.h"
+
+#include "app/panelstartup.h"
+#include "moduleview/virtualmoduleview.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <cstring>
+#include <functional>
+#include <numeric>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The panel on `modules` simulated modules, or, for -1, on the platform's default backend:
+// real modules, no view. Starting either calls no driver function.
+PanelOptions panelOptions(int modules) {
+    PanelOptions options;
+    if (modules >= 0) {
+        options.driver = findBackend(u"simulated");
+        options.modules = modules;
+    }
+    return options;
+}
+
+constexpr int Hardware = -1;
+
+bool onWayland() {
+    return QGuiApplication::platformName() == u"wayland"_s;
+}
+
+bool onOffscreen() {
+    return QGuiApplication::platformName() == u"offscreen"_s;
+}
+
+// Keys and clicks as the window system delivers them.
+class DesktopInput {
+public:
+    DesktopInput()
+        : m_display(qEnvironmentVariable("ORVANT_TEST_INPUT_DISPLAY"))
+        , m_xdotool(QStandardPaths::findExecutable(u"xdotool"_s)) {}
+
+    // Real input from an X server, rather than events handed to the platform by the test.
+    bool isReal() const { return !m_display.isEmpty() && !m_xdotool.isEmpty(); }
+
+    QString run(const QStringList &arguments) const {
+        QProcess xdotool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_s, m_display);
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start(m_xdotool, arguments);
+        if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0)
+            return u"xdotool %1: %2"_s.arg(arguments.join(u' '),
+                                           QString::fromLocal8Bit(xdotool.readAllStandardError()));
+        return {};
+    }
+
+    // key: an X key name ("Return", "Tab").
+    QString press(const QString &key, Qt::Key qtKey) const {
+        if (isReal())
+            return run({u"key"_s, key});
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (!focus)
+            return u"no window has the keyboard"_s;
+        QTest::keyClick(focus, qtKey);
+        return {};
+    }
+
+    // A left click at `at` in `target` (its middle if not given), a control of a window whose
+    // client area begins at `origin` on the screen. As a user does, the pointer comes to rest
+    // on the control before the button goes down.
+    QString click(QWidget *target, QPoint origin, std::optional<QPoint> at = {}) const {
+        QWidget *window = target->window();
+        const QPoint local = target->mapTo(window, at.value_or(target->rect().center()));
+        if (!isReal()) {
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, local);
+            return {};
+        }
+        // From outside the screen's windows: Weston, nested in X, takes the pointer's place
+        // anew from X as it comes in, and follows it from there by its moves; it tells the
+        // window under it with the next move, which a hand always makes.
+        const QPoint global = origin + local;
+        QString problem =
+            run({u"mousemove"_s, u"1023"_s, u"799"_s, u"mousemove"_s, QString::number(global.x()),
+                 QString::number(global.y()), u"mousemove_relative"_s, u"1"_s, u"0"_s,
+                 u"mousemove_relative"_s, u"--"_s, u"-1"_s, u"0"_s});
+        if (!problem.isEmpty())
+            return problem;
+        if (!QTest::qWaitFor([target] { return target->underMouse(); }, 5000))
+            return u"the pointer did not reach "_s + target->objectName();
+        return run({u"click"_s, u"1"_s});
+    }
+
+    // Moves the pointer where no window of the panel is, so that neither a cursor nor a hover
+    // shows on them: out of the screen's windows at the bottom right of the X screen, below
+    // Weston's output, and from there into the top right corner, on Weston's panel.
+    QString movePointerAway() const {
+        if (!isReal())
+            return {};
+        return run({u"mousemove"_s, u"1023"_s, u"799"_s, u"mousemove"_s, u"1023"_s, u"0"_s});
+    }
+
+private:
+    QString m_display;
+    QString m_xdotool;
+};
+
+// What the screen shows, where the platform can say: on Wayland through Weston's screenshooter
+// (Weston runs with --debug for it), on X11 from the root window. Null elsewhere.
+QImage screenshot(QString *problem) {
+    if (onWayland()) {
+        const QString shooter = QStandardPaths::findExecutable(u"weston-screenshooter"_s);
+        if (shooter.isEmpty()) {
+            *problem = u"weston-screenshooter (Debian package weston) is missing"_s;
+            return {};
+        }
+        QTemporaryDir folder;
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        process.start(shooter, {});
+        if (!process.waitForFinished(10000) || process.exitCode() != 0) {
+            *problem = u"weston-screenshooter failed: "_s +
+                       QString::fromLocal8Bit(process.readAllStandardError());
+            return {};
+        }
+        const QStringList shots = QDir(folder.path()).entryList({u"*.png"_s}, QDir::Files);
+        if (shots.size() != 1) {
+            *problem = u"weston-screenshooter left %1 pictures"_s.arg(shots.size());
+            return {};
+        }
+        return QImage(folder.filePath(shots.first())).convertToFormat(QImage::Format_RGB32);
+    }
+    if (QGuiApplication::platformName() == u"xcb"_s)
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    *problem = u"no screenshot on platform "_s + QGuiApplication::platformName();
+    return {};
+}
+
+// Where the whole of `picture` stands in `screen`, pixel for pixel; nullopt when no part of
+// the screen shows it uncovered. Each place is tried first on the picture's busiest row, so
+// that the plain background it shares with other windows matches nowhere for long.
+std::optional<QPoint> findPicture(const QImage &screen, const QImage &picture) {
+    const int width = picture.width();
+    const int height = picture.height();
+    const auto rowBytes = size_t(width) * 4;
+    int anchor = 0;
+    int mostChanges = -1;
+    for (int row = 0; row < height; ++row) {
+        const auto *pixels = reinterpret_cast<const QRgb *>(picture.constScanLine(row));
+        const auto changes = std::inner_product(pixels, pixels + width - 1, pixels + 1, 0,
+                                                std::plus<>(), std::not_equal_to<>());
+        if (changes > mostChanges) {
+            mostChanges = changes;
+            anchor = row;
+        }
+    }
+    const auto matches = [&](int left, int top, int row) {
+        return std::memcmp(screen.constScanLine(top + row) + qsizetype(left) * 4,
+                           picture.constScanLine(row), rowBytes) == 0;
+    };
+    for (int top = 0; top + height <= screen.height(); ++top) {
+        for (int left = 0; left + width <= screen.width(); ++left) {
+            if (!matches(left, top, anchor))
+                continue;
+            int row = 0;
+            while (row < height && matches(left, top, row))
+                ++row;
+            if (row == height)
+                return QPoint(left, top);
+        }
+    }
+    return std::nullopt;
+}
+
+// The main window's client area as the window itself paints it, to look for on the screen.
+QImage pictureOf(QWidget &window) {
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Finds where the screen shows the whole client area of `window`, uncovered, once its last
+// frame has reached the screen, and leaves it in *where. Returns what went wrong, or an empty
+// string; a screen without the window is kept in the test's folder as tst_startup-screen.png.
+QString locateOnScreen(QWidget &window, const DesktopInput &input, QPoint *where) {
+    if (const QString moved = input.movePointerAway(); !moved.isEmpty())
+        return moved;
+    QImage screen;
+    std::optional<QPoint> found;
+    QString problem;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        screen = screenshot(&problem);
+        if (screen.isNull())
+            break;
+        // The window as it paints itself now, to match what it last put on the screen.
+        found = findPicture(screen, pictureOf(window));
+        if (found) {
+            *where = *found;
+            return {};
+        }
+        QTest::qWait(100);
+    } while (timer.elapsed() < 5000);
+    if (screen.isNull())
+        return problem;
+    screen.save(u"tst_startup-screen.png"_s);
+    return u"the main window is not on the screen whole (tst_startup-screen.png)"_s;
+}
+
+// Shows the panel as the program does and waits until the main window is on screen and active.
+// Returns what went wrong, or an empty string. (Qt's wayland plugin does not say that it
+// reports activation, so qWaitForWindowActive() would only wait for the window to be shown;
+// the window system's word is waited for here.)
+QString showPanel(PanelStartup &panel) {
+    panel.show();
+    if (!QTest::qWaitForWindowExposed(panel.window()))
+        return u"the main window is not shown"_s;
+    if (VirtualModuleView *view = panel.moduleView(); view && !QTest::qWaitForWindowExposed(view))
+        return u"the view is not shown"_s;
+    if (!QTest::qWaitFor([&panel] { return QApplication::activeWindow() == panel.window(); },
+                         5000)) {
+        QWidget *active = QApplication::activeWindow();
+        return u"the active window is "_s + (active ? active->objectName() : u"none"_s);
+    }
+    return {};
+}
+
+} // namespace
+
+class tst_Startup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void mainWindowActiveAtStart_data();
+    void mainWindowActiveAtStart();
+    void returnAtStartPressesSearch_data();
+    void returnAtStartPressesSearch();
+    void viewHidesNoControl_data();
+    void viewHidesNoControl();
+    void operationsByKeyboardAndPointer();
+    void windowsNamedAfterDesktopEntry();
+};
+
+void tst_Startup::initTestCase() {
+    setUpTestApplication();
+    qInfo("platform %s, %s input", qPrintable(QGuiApplication::platformName()),
+          DesktopInput().isReal() ? "real X" : "platform");
+}
+
+void tst_Startup::mainWindowActiveAtStart_data() {
+    QTest::addColumn<int>("modules");
+    QTest::addColumn<bool>("withView");
+    QTest::newRow("simulated, one module") << 1 << true;
+    QTest::newRow("simulated, no module") << 0 << true;
+    QTest::newRow("simulated, sixteen modules") << 16 << true;
+    QTest::newRow("hardware backend") << Hardware << false;
+}
+
+void tst_Startup::mainWindowActiveAtStart() {
+    QFETCH(int, modules);
+    QFETCH(bool, withView);
+    PanelStartup panel(panelOptions(modules));
+    QVERIFY2(panel.isValid(), qPrintable(panel.error()));
+    QCOMPARE(panel.moduleView() != nullptr, withView);
+    const QString shown = showPanel(panel);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    QCOMPARE(QGuiApplication::focusWindow(), panel.window()->windowHandle());
+    // The first control of the tab order has the focus.
+    QCOMPARE(QApplication::focusWidget(), panel.window()->but_search);
+}
+
+void tst_Startup::returnAtStartPressesSearch_data() {
+    QTest::addColumn<int>("modules");
+    QTest::newRow("with the view") << 1;
+    QTest::newRow("without the view") << Hardware;
+}
+
+void tst_Startup::returnAtStartPressesSearch() {
+    QFETCH(int, modules);
+    PanelStartup panel(panelOptions(modules));
+    const QString shown = showPanel(panel);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    const DesktopInput input;
+    const QString problem = input.press(u"Return"_s, Qt::Key_Return);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // The count: "1" from the simulated module, whatever the machine has from the hardware.
+    QTRY_VERIFY(panel.window()->ED_count->text() != u"Anzahl"_s);
+    if (panel.simulatedDriver())
+        QCOMPARE(panel.window()->ED_count->text(), u"1"_s);
+}
+
+void tst_Startup::viewHidesNoControl_data() {
+    QTest::addColumn<int>("modules");
+    QTest::newRow("one module") << 1;
+    QTest::newRow("sixteen modules") << 16;
+}
+
+void tst_Startup::viewHidesNoControl() {
+    QFETCH(int, modules);
+    PanelStartup panel(panelOptions(modules));
+    const QString shown = showPanel(panel);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    TFRM_Main &form = *panel.window();
+    VirtualModuleView &view = *panel.moduleView();
+    if (onOffscreen()) {
+        // Nothing draws the windows on one screen here: their places must not overlap.
+        QVERIFY2(
+            !form.frameGeometry().intersects(view.frameGeometry()),
+            qPrintable(u"main window %1, view %2"_s.arg(QDebug::toString(form.frameGeometry()),
+                                                        QDebug::toString(view.frameGeometry()))));
+        return;
+    }
+    QPoint found;
+    const QString problem = locateOnScreen(form, DesktopInput(), &found);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    if (!onWayland())
+        QCOMPARE(found, form.mapToGlobal(QPoint(0, 0)));
+}
+
+void tst_Startup::operationsByKeyboardAndPointer() {
+    PanelStartup panel(panelOptions(1));
+    const QString shown = showPanel(panel);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    TFRM_Main &form = *panel.window();
+    const DesktopInput input;
+    // Where the main window's client area is on the screen: the platform knows it on X11, on
+    // Wayland only the screen does.
+    QPoint origin = form.mapToGlobal(QPoint(0, 0));
+    if (onWayland() && input.isReal()) {
+        const QString problem = locateOnScreen(form, input, &origin);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    QString problem = input.press(u"Return"_s, Qt::Key_Return);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_COMPARE(form.ED_count->text(), u"1"_s);
+    problem = input.press(u"Tab"_s, Qt::Key_Tab);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_COMPARE(QApplication::focusWidget(), form.but_open);
+    problem = input.press(u"Return"_s, Qt::Key_Return);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_COMPARE(form.ED_state->text(), u"geöffnet"_s);
+
+    // A rate from the list: opened with the arrow, the entry found by its first digit.
+    TComboBox *box = form.CB_Baud;
+    problem = input.click(box, origin, QPoint(box->width() - 6, box->height() / 2));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_VERIFY(box->view()->isVisible());
+    problem = input.press(u"9"_s, Qt::Key_9);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    problem = input.press(u"Return"_s, Qt::Key_Return);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_COMPARE(form.PAN_Baud->text(), u"9600"_s);
+
+    // "Trennen" by the pointer closes the module.
+    problem = input.click(form.BUT_discon, origin);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_VERIFY(!panel.simulatedDriver()->module(0).open);
+}
+
+void tst_Startup::windowsNamedAfterDesktopEntry() {
+    // On X11 the class of WM_CLASS ties the windows to the entry (tst_installtree holds it to
+    // the entry's StartupWMClass); on Wayland it is the app id that each window sends.
+    if (!onWayland())
+        QSKIP("the app id is Wayland's");
+    const QString program = qEnvironmentVariable("ORVANT_PANEL_BINARY");
+    if (program.isEmpty())
+        QSKIP("ORVANT_PANEL_BINARY names the program to start");
+    // The program itself, with libwayland printing every request it sends.
+    QProcess panel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
+    panel.setProcessEnvironment(environment);
+    panel.start(program, {u"--driver"_s, u"simulated"_s, u"-platform"_s, u"wayland"_s});
+    QVERIFY2(panel.waitForStarted(), qPrintable(panel.errorString()));
+    // xdg_toplevel@25.set_app_id("...") from libwayland 1.21, xdg_toplevel#25... from 1.23.
+    static const QRegularExpression setAppId(
+        uR"re(xdg_toplevel[@#]\d+\.set_app_id\("([^"]*)"\))re"_s);
+    QByteArray requests;
+    QStringList appIds;
+    const auto bothWindows = [&] {
+        requests += panel.readAllStandardError();
+        appIds.clear();
+        for (const QRegularExpressionMatch &match :
+             setAppId.globalMatch(QString::fromUtf8(requests)))
+            appIds.append(match.captured(1));
+        return appIds.size() >= 2;
+    };
+    QVERIFY2(QTest::qWaitFor(bothWindows, 10000), qPrintable(appIds.join(u", "_s)));
+    QCOMPARE(appIds, QStringList(2, u"com.tavril.OrvantPanel"_s));
+    panel.terminate();
+    QVERIFY(panel.waitForFinished(10000));
+    QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(panel.exitCode(), 0);
+}
+
+QTEST_MAIN(tst_Startup)
+#include "tst_startup.moc"
