@@ -5,12 +5,13 @@
 # on an emulated module, and what the check of the serial port costs "öffnen" with 2,000 more
 # processes on the machine.
 # Prints a table per measurement and, last, one line per figure (with its target where it has
-# one). Not part of CI; run it after scripts/test.sh (which installs what the build needs).
+# one). Not part of CI. Installs what is missing of the parts "run" and "bench" of
+# scripts/packages.txt.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=setup.sh
 source "$root/scripts/setup.sh"
-orvant_build "$root" bench
+orvant_build "$root" bench run bench
 build="$root/build/bench"
 
 export QT_QPA_PLATFORM=offscreen

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # What the scripts share, sourced by them: orvant_install_packages ROOT [PART...] installs
-# the Debian packages of scripts/packages.txt that are missing (all parts of the list, or
-# those named; through sudo when not root), and
-# orvant_build installs them and builds one preset.
+# the Debian packages of scripts/packages.txt that are missing (those of the parts named, or
+# of all parts; through sudo when not root, which needs sudo for apt-get only), and
+# orvant_build installs those of the part "run" (or the parts named) and builds one preset.
 set -euo pipefail
 
 orvant_install_packages() {
@@ -29,22 +29,25 @@ orvant_install_packages() {
     done <"$list"
     [ "${#missing[@]}" -eq 0 ] && return 0
 
-    local sudo=()
+    # apt-get itself through sudo (not env or a shell), so that a sudo rule for apt-get alone
+    # serves; such a rule keeps DEBIAN_FRONTEND with env_keep.
+    local apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
     if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
+        apt=(sudo DEBIAN_FRONTEND=noninteractive apt-get)
     fi
     echo "Installing missing packages: ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-        "${missing[@]}"
+    "${apt[@]}" update -q
+    "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# orvant_build ROOT PRESET: installs what is missing and builds the preset in
-# ROOT/build/PRESET. Everything it prints goes to stderr, so that a script's stdout is its
-# own.
+# orvant_build ROOT PRESET [PART...]: installs what is missing of the part "run" (or of the
+# parts named) and builds the preset in ROOT/build/PRESET. Everything it prints goes to
+# stderr, so that a script's stdout is its own.
 orvant_build() {
     local root="$1" preset="$2"
-    orvant_install_packages "$root" >&2
+    shift 2
+    [ "$#" -gt 0 ] || set -- run
+    orvant_install_packages "$root" "$@" >&2
     (
         cd "$root"
         cmake --preset "$preset" >/dev/null

@@ -37,8 +37,9 @@ in_root() {
     local jobs="${ORVANT_JOBS:-$(nproc)}"
     # shellcheck source=setup.sh
     source "$root/scripts/setup.sh"
-    # The Linux and kernel legs: the Windows leg is run by the host.
-    orvant_install_packages "$root" linux kernel
+    # The Linux legs, and the kernel leg on Debian 13's kernel: the Windows leg is run by the
+    # host. The Wayland leg installs its own part.
+    orvant_install_packages "$root" run linux kernel
     step_done "packages"
 
     cmake --preset ci

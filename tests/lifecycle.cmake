@@ -19,3 +19,8 @@ orvant_add_test(tst_signalrelease tst_signalrelease.cpp EMULATED_USB TIMEOUT 120
 orvant_add_test(tst_xserverrelease tst_xserverrelease.cpp EMULATED_USB TIMEOUT 120
     LIBRARIES orvant_processwatch DEPENDS panel_remote
     DEFINITIONS ORVANT_PANEL_REMOTE="$<TARGET_FILE:panel_remote>")
+
+# The program on an X server (Xvfb), ended by a signal, exits with 0: under the sanitizers the
+# leak check of a run on an X display. Needs Xvfb; skips without it.
+orvant_add_test(tst_xdisplayexit tst_xdisplayexit.cpp TIMEOUT 120 LIBRARIES orvant_processwatch
+    ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+// The program on a real X server (Xvfb), as a desktop user starts it, ended as the user ends
+// it: its exit code is 0. In the sanitizer build this is also the leak check of a run on an
+// X display, where Qt's xcb platform brings in libraries (D-Bus among them) that the
+// offscreen tests never load; what they keep for themselves is in tests/lsan.supp, and any
+// other leak makes LeakSanitizer end the program with a non-zero code.
+
+#include "childsignals.h"
+#include "processwatch.h"
+
+#include <QDir>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+class tst_XDisplayExit : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void endsWithZero_data();
+    void endsWithZero();
+
+private:
+    QString m_xvfb;
+    QProcess m_server;
+    QString m_display;
+};
+
+namespace {
+
+QString report(QProcess &process) {
+    return u"exit status %1, code %2\nstderr:\n%3"_s.arg(int(process.exitStatus()))
+        .arg(process.exitCode())
+        .arg(QString::fromLocal8Bit(process.readAllStandardError()));
+}
+
+} // namespace
+
+void tst_XDisplayExit::initTestCase() {
+    if (qEnvironmentVariableIsEmpty("ORVANT_PANEL_BINARY"))
+        QSKIP("ORVANT_PANEL_BINARY is not set: run through ctest");
+    m_xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
+    if (m_xvfb.isEmpty())
+        QSKIP("Xvfb (Debian package xvfb) is needed to run the program on an X server");
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + u"/platforms"_s);
+    if (platforms.entryList({u"*qxcb*"_s}).isEmpty())
+        QSKIP("Qt's xcb platform plugin (Debian package qt6-qpa-plugins) is needed");
+}
+
+void tst_XDisplayExit::init() {
+    // -displayfd: the server picks a free display and prints its number.
+    m_server.start(m_xvfb, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s,
+                            u"1024x768x24"_s});
+    QVERIFY(m_server.waitForStarted());
+    QVERIFY(QTest::qWaitFor([this] { return m_server.canReadLine(); }, 30000));
+    m_display = QString::fromUtf8(m_server.readLine()).trimmed();
+    QVERIFY2(!m_display.isEmpty(), m_server.readAllStandardError().constData());
+}
+
+void tst_XDisplayExit::cleanup() {
+    m_server.terminate();
+    if (!m_server.waitForFinished(10000))
+        m_server.kill();
+    m_server.waitForFinished();
+}
+
+void tst_XDisplayExit::endsWithZero_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("signalNumber");
+    // With the window "Virtuelles Modul" beside the main one, and the main window alone.
+    QTest::newRow("simulated, SIGTERM")
+        << QStringList{u"--driver"_s, u"simulated"_s} << int(SIGTERM);
+    QTest::newRow("simulated, SIGHUP (the session ends)")
+        << QStringList{u"--driver"_s, u"simulated"_s} << int(SIGHUP);
+    QTest::newRow("libftdi, SIGINT") << QStringList{u"--driver"_s, u"libftdi"_s} << int(SIGINT);
+}
+
+void tst_XDisplayExit::endsWithZero() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, signalNumber);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    environment.insert(u"DISPLAY"_s, u":"_s + m_display);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    program.setProcessEnvironment(environment);
+    // The signals as a terminal leaves them, whatever this test inherited.
+    program.setChildProcessModifier(resetSignalsInChild);
+    program.start(qEnvironmentVariable("ORVANT_PANEL_BINARY"), arguments);
+    QVERIFY(program.waitForStarted());
+    QVERIFY2(ProcessWatch::waitUntilIdle(program.processId()), qPrintable(report(program)));
+
+    ::kill(pid_t(program.processId()), signalNumber);
+    QVERIFY2(program.waitForFinished(30000), "the program did not end");
+    const QString outcome = report(program);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, qPrintable(outcome));
+    QVERIFY2(!outcome.contains(u"LeakSanitizer"_s), qPrintable(outcome));
+}
+
+QTEST_GUILESS_MAIN(tst_XDisplayExit)
+#include "tst_xdisplayexit.moc"
