@@ -96,7 +96,16 @@ void tst_XDisplayExit::endsWithZero() {
     program.setChildProcessModifier(resetSignalsInChild);
     program.start(qEnvironmentVariable("ORVANT_PANEL_BINARY"), arguments);
     QVERIFY(program.waitForStarted());
-    QVERIFY2(ProcessWatch::waitUntilIdle(program.processId()), qPrintable(report(program)));
+    // Idle in poll() alone is not enough on X: the main thread also waits in poll() for the X
+    // server's replies while the application is made, before the handlers are in place.
+    const qint64 pid = program.processId();
+    QVERIFY2(QTest::qWaitFor(
+                 [pid] {
+                     return ProcessWatch::catchesSignals(pid, {SIGTERM, SIGINT, SIGHUP}) &&
+                            ProcessWatch::idlesInPoll(pid);
+                 },
+                 20000),
+             qPrintable(report(program)));
 
     ::kill(pid_t(program.processId()), signalNumber);
     QVERIFY2(program.waitForFinished(30000), "the program did not end");
