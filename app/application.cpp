@@ -48,8 +48,8 @@ int runPanel(int argc, char **argv, const std::function<void(PanelStartup &)> &p
     // Before Qt or a backend loads any library by name: none may come from the folder the
     // panel was started in.
     restrictLibrarySearch();
-    // Whoever reads stderr (the trace, the backends' and Qt's warnings) may stop reading or go
-    // away; the panel goes on and, when it ends, gives its modules back.
+    // Whoever reads stderr (the trace, the drivers' problems and Qt's warnings) may stop
+    // reading or go away; the panel goes on and, when it ends, gives its modules back.
     surviveClosedPipes();
     sendQtMessagesToDiagnosticLines();
     // The command line is checked before the application object exists, so that help,

@@ -3,12 +3,14 @@
 
 #include "main/tfrm_main.h"
 #include "moduleview/virtualmoduleview.h"
+#include "problemlines.h"
 
 PanelStartup::PanelStartup(const PanelOptions &options)
     : m_selection(makeDriver(*options.driver, options.modules, options.trace, &m_error)) {
     if (!m_selection.backend)
         return;
-    m_window = std::make_unique<TFRM_Main>(m_selection.driver());
+    m_problemLines = std::make_unique<ProblemLines>(m_selection.driver());
+    m_window = std::make_unique<TFRM_Main>(*m_problemLines);
     m_window->setDeviceNumber(options.device);
     // Without hardware, a second window shows what the virtual modules hold.
     if (m_selection.simulated)

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "d2xxdriver.h"
 
-#include "driverreport.h"
 #include "librarysearch.h"
 
 #include <QDir>
@@ -26,8 +25,8 @@ QString notLoadedMessage(const QLibrary &library) {
         from = folders.isEmpty() ? u" from %1"_s.arg(last)
                                  : u" from %1 or %2"_s.arg(folders.join(u", "_s), last);
     }
-    return u"the D2XX library '%1' could not be loaded%2 (%3); no module can be reached."_s.arg(
-        library.fileName(), from, library.errorString());
+    return u"the D2XX library '%1' could not be loaded%2 (%3)"_s.arg(library.fileName(), from,
+                                                                     library.errorString());
 }
 
 // Looks name up in library; adds it to missing when it is not there.
@@ -63,17 +62,15 @@ void D2xxDriver::closeAll() {
 bool D2xxDriver::load() {
     if (!isBareName(m_library.fileName()) && QDir::isRelativePath(m_library.fileName())) {
         // A relative path would be taken from whatever folder the panel was started in.
-        m_loadProblem = reportDriverProblem(
+        m_loadProblem = {
             DriverProblemKind::LibraryMissing,
-            u"the D2XX library '%1' is not an absolute path; no module can be reached."_s.arg(
-                m_library.fileName()));
+            u"the D2XX library '%1' is not an absolute path"_s.arg(m_library.fileName())};
         return false;
     }
     // However the backend was made, the library is looked up by name only where it belongs.
     restrictLibrarySearch();
     if (!m_library.load()) {
-        m_loadProblem =
-            reportDriverProblem(DriverProblemKind::LibraryMissing, notLoadedMessage(m_library));
+        m_loadProblem = {DriverProblemKind::LibraryMissing, notLoadedMessage(m_library)};
         return false;
     }
     QStringList missing;
@@ -84,10 +81,9 @@ bool D2xxDriver::load() {
     m_write = resolve<d2xx::WriteFunction>(m_library, "FT_Write", missing);
     m_close = resolve<d2xx::CloseFunction>(m_library, "FT_Close", missing);
     if (!missing.isEmpty()) {
-        m_loadProblem = reportDriverProblem(
-            DriverProblemKind::LibraryIncomplete,
-            QStringLiteral("the D2XX library '%1' lacks %2; no module can be reached.")
-                .arg(m_library.fileName(), missing.join(QStringLiteral(", "))));
+        m_loadProblem = {DriverProblemKind::LibraryIncomplete,
+                         QStringLiteral("the D2XX library '%1' lacks %2")
+                             .arg(m_library.fileName(), missing.join(QStringLiteral(", ")))};
         return false;
     }
     return true;

@@ -11,9 +11,10 @@
 
 // The vendor's D2XX library (ftd2xx.dll, libftd2xx.so), loaded when the backend is made.
 // Without the library, or with one that lacks any of the six functions, the panel still
-// runs: one line on stderr says what was missing, and where the library was looked for, and
-// every call fails. Looked up by name, the library comes only from the places that
-// restrictLibrarySearch() leaves (driver/librarysearch.h), never from the current folder.
+// runs: lastProblem() says from the start what was missing, and where the library was looked
+// for (the panel tells it on stderr), and every call fails. Looked up by name, the library
+// comes only from the places that restrictLibrarySearch() leaves (driver/librarysearch.h),
+// never from the current folder.
 //
 // Only handles that the library's FT_Open gave out and that were not closed reach the
 // library: inside it a closed handle is freed memory.

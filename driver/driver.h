@@ -38,7 +38,11 @@ public:
     virtual FT_STATUS FT_Close(FT_HANDLE handle) = 0;
 
     // Why the most recent of the six calls failed, where that is something the user can act
-    // on (the sentence the backend wrote on stderr); none after a call that worked or that
-    // failed for another reason.
+    // on (its kind and what happened; the program that speaks to the user words it); none
+    // after a call that worked or that failed for another reason.
     virtual DriverProblem lastProblem() const = 0;
+    // What the user should know about the most recent FT_Open although it worked, in one
+    // sentence (an open that went ahead with its check for programs on the module's serial
+    // port cut short); empty otherwise. The program that speaks to the user tells it.
+    virtual QString openNote() const { return {}; }
 };

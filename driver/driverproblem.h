@@ -17,11 +17,16 @@ enum class DriverProblemKind {
     HeldElsewhere,
     // Another program has the module's serial port open.
     SerialPortInUse,
+    // The module is still being given back to the kernel's serial driver, whose probe waits
+    // for the module to answer.
+    GivingBack,
 };
 
 struct DriverProblem {
     DriverProblemKind kind = DriverProblemKind::None;
-    // One sentence for the user: the line on stderr without the program's name in front.
+    // What happened, in the user's words and without what to do about it: "no permission to
+    // open the FTDI module on USB bus 001, device 002". The program that tells the user adds
+    // the advice by kind (driverreport.h).
     QString text;
 
     bool isNone() const { return kind == DriverProblemKind::None; }

@@ -4,8 +4,13 @@
 #include "driverproblem.h"
 
 #include <QString>
+#include <QStringView>
 
-// Tells the user, in one line on stderr, why a backend cannot do its work (a library that is
-// missing, a device the user may not open), and returns the problem for the backend to keep
-// as its lastProblem(). The calls themselves only return a status.
-DriverProblem reportDriverProblem(DriverProblemKind kind, const QString &text);
+// The file that grants desktop users access to the modules; named when access is denied.
+inline constexpr char UdevRuleFile[] = "60-orvant-panel.rules";
+
+// A backend's problem as the program that speaks to the user says it: what happened, then
+// what the user can do about it, chosen by its kind. tryAgain is how the user tries once
+// more in that program ("press \"öffnen\" again" in the panel, "run the check again" in the
+// module check). Backends keep only what happened; they tell nobody.
+QString problemSentence(const DriverProblem &problem, QStringView tryAgain);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "libftdidriver.h"
 
-#include "driverreport.h"
 #include "ftdidevicelist.h"
 #include "libftdistatus.h"
 #include "serialportusers.h"
@@ -96,24 +95,20 @@ QString moduleName(int bus, int address) {
 
 DriverProblem accessDeniedProblem(int bus, int address) {
     return {DriverProblemKind::NoPermission,
-            QStringLiteral("no permission to open %1; install the udev rule %2 (see "
-                           "README, \"Real hardware\") and plug the module in again.")
-                .arg(moduleName(bus, address), QString::fromLatin1(LibftdiDriver::UdevRuleFile))};
+            QStringLiteral("no permission to open %1").arg(moduleName(bus, address))};
 }
 
-// The button to press again: "öffnen" or "suchen".
-DriverProblem givingBackProblem(int bus, int address, const QString &retry) {
-    return {DriverProblemKind::HeldElsewhere,
+DriverProblem givingBackProblem(int bus, int address) {
+    return {DriverProblemKind::GivingBack,
             QStringLiteral("%1 is still being given back to the kernel's serial driver "
-                           "(ftdi_sio), which waits for the module to answer; press \"%2\" "
-                           "again in a few seconds, or unplug the module and plug it in again.")
-                .arg(moduleName(bus, address), retry)};
+                           "(ftdi_sio), which waits for the module to answer")
+                .arg(moduleName(bus, address))};
 }
 
 DriverProblem heldElsewhereProblem(int bus, int address) {
     return {DriverProblemKind::HeldElsewhere,
             QStringLiteral("%1 is in use: another program has claimed it (another panel, or a "
-                           "program on libusb); close that program and press \"öffnen\" again.")
+                           "program on libusb)")
                 .arg(moduleName(bus, address))};
 }
 
@@ -145,8 +140,7 @@ SerialPortCheck checkSerialPorts(int bus, int address, int interface,
         const SerialPortUsers::Scan scan = SerialPortUsers::usersOf(port, roots);
         if (!scan.users.isEmpty()) {
             check.inUse = {DriverProblemKind::SerialPortInUse,
-                           QStringLiteral("the serial port %1 of %2 is open in %3; close it there "
-                                          "first, then press \"öffnen\" again.")
+                           QStringLiteral("the serial port %1 of %2 is open in %3")
                                .arg(port, moduleName(bus, address), programList(scan.users))};
             return check;
         }
@@ -181,9 +175,8 @@ FT_STATUS statusFromOpen(int result) {
 
 } // namespace
 
-LibftdiDriver::LibftdiDriver(Problems problems, SerialPortUsers::Roots roots)
-    : m_problems(problems)
-    , m_roots(std::move(roots)) {}
+LibftdiDriver::LibftdiDriver(SerialPortUsers::Roots roots)
+    : m_roots(std::move(roots)) {}
 
 LibftdiDriver::~LibftdiDriver() {
     m_releaseAtExit.releaseNow();
@@ -223,17 +216,15 @@ LibftdiDriver::OpenChannel *LibftdiDriver::channelFor(FT_HANDLE handle) const {
 }
 
 void LibftdiDriver::refused(DriverProblem problem) {
-    m_lastProblem = m_problems == Problems::OnStderr
-                        ? reportDriverProblem(problem.kind, problem.text)
-                        : std::move(problem);
+    m_lastProblem = std::move(problem);
 }
 
-bool LibftdiDriver::refusedWhileGivingBack(const QString &retry) {
+bool LibftdiDriver::refusedWhileGivingBack() {
     const std::optional<KernelGiveBack::Place> place =
         m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
     if (!place)
         return false;
-    refused(givingBackProblem(place->bus, place->address, retry));
+    refused(givingBackProblem(place->bus, place->address));
     return true;
 }
 
@@ -252,7 +243,7 @@ FT_STATUS LibftdiDriver::FT_ListDevices(void *arg1, void * /*arg2*/, std::uint32
     m_lastProblem = {};
     if (flags != FT_LIST_NUMBER_ONLY || !arg1)
         return FT_INVALID_PARAMETER;
-    if (refusedWhileGivingBack(QStringLiteral("suchen")))
+    if (refusedWhileGivingBack())
         return FT_IO_ERROR;
     libusb_context *raw = nullptr;
     if (const int result = libusb_init(&raw); result != LIBUSB_SUCCESS)
@@ -271,7 +262,7 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
         return FT_INVALID_PARAMETER;
     if (deviceNumber < 0)
         return FT_DEVICE_NOT_FOUND;
-    if (refusedWhileGivingBack(QStringLiteral("öffnen")))
+    if (refusedWhileGivingBack())
         return FT_DEVICE_NOT_OPENED;
     FtdiPointer ftdi(ftdi_new());
     if (!ftdi)
@@ -331,8 +322,6 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
     }
 
     m_serialPortNote = cutShort;
-    if (!m_serialPortNote.isEmpty() && m_problems == Problems::OnStderr)
-        reportDriverProblem(DriverProblemKind::None, m_serialPortNote);
     channel->ftdi = ftdi.release();
     FT_HANDLE opened = channel.get();
     m_channels.add(opened, std::move(channel));

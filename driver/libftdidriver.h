@@ -29,8 +29,6 @@ struct ftdi_context;
 // that has stopped answering).
 class LibftdiDriver final : public Driver {
 public:
-    // The file that grants desktop users access to the modules; named when access is denied.
-    static constexpr const char *UdevRuleFile = "60-orvant-panel.rules";
     // How long a USB transfer may wait for the module before its call fails (libftdi's own
     // default is 5 s). A healthy module answers in a few milliseconds; one that stops
     // answering holds the window less than a second, the cancel of the transfer included.
@@ -39,15 +37,9 @@ public:
     // background, or refuses to open or count while it runs.
     static constexpr int GiveBackWaitMs = 300;
 
-    // Where the reason goes when a module cannot be opened (no permission, held by another
-    // program): on stderr, as the panel tells its user, and into lastProblem() in any case; a
-    // program that says it in its own words keeps it in lastProblem() only.
-    enum class Problems { OnStderr, KeptOnly };
-
     // roots: where the check for programs on a module's serial port looks (a test gives a
     // small tree of its own).
-    explicit LibftdiDriver(Problems problems = Problems::OnStderr,
-                           SerialPortUsers::Roots roots = {});
+    explicit LibftdiDriver(SerialPortUsers::Roots roots = {});
     // Closes the channels still open, so that the serial driver gets them back; so does an
     // exit() that never reaches this destructor.
     ~LibftdiDriver() override;
@@ -62,8 +54,8 @@ public:
     DriverProblem lastProblem() const override { return m_lastProblem; }
     // Set by the last FT_Open that went ahead although its check for programs on the serial
     // port was cut short at its deadline (SerialPortUsers::ScanDeadline): says so in one
-    // sentence, which is also on stderr unless problems are kept only. Empty otherwise.
-    QString serialPortNote() const { return m_serialPortNote; }
+    // sentence. Empty otherwise.
+    QString openNote() const override { return m_serialPortNote; }
 
     // Not one of the six calls, and not used by the panel, which never reads a level back:
     // the levels of D0 to D7 as the chip sees them on its pins now (bit n for Dn), for the
@@ -81,8 +73,8 @@ private:
     OpenChannel *channelFor(FT_HANDLE handle) const;
     bool isOpen(int bus, int address, int interface) const;
     // Whether the call must be refused because a give-back still runs (its reason kept).
-    bool refusedWhileGivingBack(const QString &retry);
-    // Keeps the reason of a refused open, telling it on stderr unless kept only.
+    bool refusedWhileGivingBack();
+    // Keeps the reason of a refused open as lastProblem().
     void refused(DriverProblem problem);
     // Closes every channel still open, giving it back to the serial driver, and waits until
     // every give-back has ended.
@@ -91,7 +83,6 @@ private:
     // background; false if the interface could not be released (the module is gone).
     bool release(OpenChannel &channel);
 
-    Problems m_problems = Problems::OnStderr;
     SerialPortUsers::Roots m_roots;
     QString m_serialPortNote;
     // Each handle is the address of its channel.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "simulateddriver.h"
 
-#include "driverreport.h"
-
 namespace {
 
 // The rates an FT232R can be programmed to.
@@ -168,7 +166,7 @@ std::optional<FT_STATUS> SimulatedDriver::takeFault(DriverFunction function) {
     if (fault.persistence == Persistence::Once)
         m_faults.erase(found);
     if (!fault.reason.isNone())
-        m_lastProblem = reportDriverProblem(fault.reason.kind, fault.reason.text);
+        m_lastProblem = fault.reason;
     return fault.status;
 }
 

@@ -56,8 +56,8 @@ public:
     void clearCalls() { m_calls.clear(); }
 
     // Makes calls of one function fail with status, without touching any module: the next one
-    // only, or every one until clearFaults(). With a reason, each failing call says it on
-    // stderr and gives it as lastProblem(), as a real backend does when it knows why.
+    // only, or every one until clearFaults(). With a reason, each failing call gives it as
+    // lastProblem(), as a real backend does when it knows why.
     enum class Persistence { Once, UntilCleared };
     void injectFault(DriverFunction function, FT_STATUS status,
                      Persistence persistence = Persistence::Once, DriverProblem reason = {});

@@ -24,6 +24,7 @@ public:
     FT_STATUS FT_Close(FT_HANDLE handle) override;
     // The wrapped backend's: the reason belongs to the call passed on.
     DriverProblem lastProblem() const override { return m_inner.lastProblem(); }
+    QString openNote() const override { return m_inner.openNote(); }
 
 private:
     FT_STATUS report(const DriverCall &call);

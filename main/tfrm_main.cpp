@@ -2,6 +2,7 @@
 #include "tfrm_main.h"
 
 #include "baudrates.h"
+#include "driver/driverreport.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -221,6 +222,15 @@ TRadioGroup *TFRM_Main::outputGroup(int line) const {
     return outputGroups().at(std::size_t(line));
 }
 
-void TFRM_Main::showReason(QWidget *control, FT_STATUS status) {
-    setReason(control, status == FT_OK ? QString() : m_driver.lastProblem().text);
+void TFRM_Main::showReason(QWidget *control, FT_STATUS status, QStringView button) {
+    setReason(control, status == FT_OK ? QString() : reasonText(m_driver.lastProblem(), button));
+}
+
+QString TFRM_Main::reasonText(const DriverProblem &problem, QStringView button) {
+    // What another program holds the user gets back by opening again, whichever control
+    // showed it; a give-back that still runs refuses the very call that was made, and that is
+    // the one to make again.
+    if (problem.kind != DriverProblemKind::GivingBack)
+        button = u"öffnen";
+    return problemSentence(problem, QStringLiteral("press \"%1\" again").arg(button));
 }

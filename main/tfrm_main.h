@@ -47,6 +47,12 @@ public:
     // The module that "öffnen" opens, counted from 0 in the driver's list; 0 unless set.
     void setDeviceNumber(int number) { m_deviceNumber = number; }
 
+    // A driver's problem in the panel's words, as a control's tool tip and the line on
+    // stderr (ProblemLines) say it: what happened, and what to do ("press "öffnen" again";
+    // button is the one that made the failed call, named where a give-back to the kernel
+    // refused that very call: "suchen" where the count failed).
+    static QString reasonText(const DriverProblem &problem, QStringView button = u"öffnen");
+
     // The controls, in the order of the window's layout description.
     TButton *const but_search = new TButton(this);
     QLabel *const Label1 = new QLabel(this);
@@ -111,10 +117,11 @@ private:
     std::array<TRadioGroup *, 8> outputGroups() const;
     void writeOutputs(std::uint8_t levels);
     // After control was given the outcome of a call: where the call failed for a reason the
-    // driver knows (its lastProblem()), that reason becomes the control's tool tip and
-    // accessible description; any other outcome takes them away. (A text the user types over
-    // a field's failure text takes them away too: connectHandlers().)
-    void showReason(QWidget *control, FT_STATUS status);
+    // driver knows (its lastProblem(), worded by reasonText()), that reason becomes the control's
+    // tool tip and accessible description; any other outcome takes them away. (A text the user
+    // types over a field's failure text takes them away too: connectHandlers().) button is the
+    // one that tries the call once more.
+    void showReason(QWidget *control, FT_STATUS status, QStringView button = u"öffnen");
 
     Driver &m_driver;
     int m_deviceNumber = 0;

@@ -7,7 +7,7 @@ void TFRM_Main::but_searchClick([[maybe_unused]] QObject *Sender) {
     std::uint32_t count = 0;
     const FT_STATUS status = m_driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
     ED_count->setText(status == FT_OK ? QString::number(count) : QStringLiteral("Fehler"));
-    showReason(ED_count, status);
+    showReason(ED_count, status, u"suchen");
 }
 
 void TFRM_Main::but_openClick([[maybe_unused]] QObject *Sender) {

@@ -6,14 +6,9 @@ add_library(orvant_drivercontract STATIC
 target_include_directories(orvant_drivercontract PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/contract)
 target_link_libraries(orvant_drivercontract PUBLIC orvant_testsupport)
 
-orvant_add_test(tst_contract_simulated contract/simulatedbackend.cpp)
-target_link_libraries(tst_contract_simulated PRIVATE orvant_drivercontract)
-
-orvant_add_test(tst_contract_d2xx contract/d2xxbackend.cpp)
-target_link_libraries(tst_contract_d2xx PRIVATE orvant_drivercontract)
-orvant_use_fake_ftd2xx(tst_contract_d2xx)
-
-orvant_add_test(tst_contract_libftdi contract/libftdibackend.cpp EMULATED_USB)
-if(TARGET tst_contract_libftdi)
-    target_link_libraries(tst_contract_libftdi PRIVATE orvant_drivercontract)
-endif()
+orvant_add_test(tst_contract_simulated contract/simulatedbackend.cpp
+    LIBRARIES orvant_drivercontract)
+orvant_add_test(tst_contract_d2xx contract/d2xxbackend.cpp
+    FAKE_FTD2XX LIBRARIES orvant_drivercontract)
+orvant_add_test(tst_contract_libftdi contract/libftdibackend.cpp
+    EMULATED_USB LIBRARIES orvant_drivercontract)

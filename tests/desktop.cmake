@@ -11,37 +11,32 @@ if(NOT WIN32)
         add_test(NAME tst_startup_${session}
             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktopsession.sh ${session}
                     $<TARGET_FILE:tst_startup>)
+        # Qt Test's watchdog of a test function follows the timeout, as orvant_add_test sets it.
         set_tests_properties(tst_startup_${session} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
-            ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
+            ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>;QTEST_FUNCTION_TIMEOUT=120000")
     endforeach()
 endif()
 orvant_add_test(tst_screenshots tst_screenshots.cpp
-    ENVIRONMENT "ORVANT_SCREENSHOTS_BINARY=$<TARGET_FILE:orvant-panel-screenshots>")
-set_tests_properties(tst_screenshots PROPERTIES
-    REQUIRED_FILES "$<TARGET_FILE:orvant-panel-screenshots>")
+    ENVIRONMENT "ORVANT_SCREENSHOTS_BINARY=$<TARGET_FILE:orvant-panel-screenshots>"
+    PROPERTIES REQUIRED_FILES "$<TARGET_FILE:orvant-panel-screenshots>")
 # The Linux desktop entry, manual page, install tree and Debian package.
 if(NOT WIN32)
     orvant_add_test(tst_desktopentry tst_desktopentry.cpp
         ENVIRONMENT "ORVANT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    # These run or install the built program: it must be there first. The install-tree and
+    # package tests read one table of the installed files.
+    set(panel_built REQUIRED_FILES "$<TARGET_FILE:orvant-panel>")
     orvant_add_test(tst_manpage tst_manpage.cpp
         ENVIRONMENT "ORVANT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-                    "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
-    # The install-tree and package tests read one table of the installed files.
-    add_library(orvant_installedfiles STATIC
-        support/installedfiles.h support/installedfiles.cpp support/desktopentry.h
-        support/desktopentry.cpp)
-    target_link_libraries(orvant_installedfiles PUBLIC Qt6::Core)
-    target_include_directories(orvant_installedfiles PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
-    orvant_add_test(tst_installtree tst_installtree.cpp
+                    "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>"
+        PROPERTIES ${panel_built})
+    orvant_add_test(tst_installtree tst_installtree.cpp LIBRARIES orvant_installedfiles
         ENVIRONMENT "ORVANT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "ORVANT_BUILD_DIR=${PROJECT_BINARY_DIR}"
-                    "ORVANT_CMAKE_COMMAND=${CMAKE_COMMAND}")
-    orvant_add_test(tst_debianpackage tst_debianpackage.cpp
+                    "ORVANT_CMAKE_COMMAND=${CMAKE_COMMAND}"
+        PROPERTIES ${panel_built})
+    orvant_add_test(tst_debianpackage tst_debianpackage.cpp LIBRARIES orvant_installedfiles
         ENVIRONMENT "ORVANT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "ORVANT_BUILD_DIR=${PROJECT_BINARY_DIR}"
                     "ORVANT_CPACK_COMMAND=${CMAKE_CPACK_COMMAND}"
-                    "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
-    target_link_libraries(tst_installtree PRIVATE orvant_installedfiles)
-    target_link_libraries(tst_debianpackage PRIVATE orvant_installedfiles)
-    # These run or install the built program: it must be there first.
-    set_tests_properties(tst_installtree tst_debianpackage tst_manpage PROPERTIES
-        REQUIRED_FILES "$<TARGET_FILE:orvant-panel>")
+                    "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>"
+        PROPERTIES ${panel_built})
 endif()

@@ -4,14 +4,17 @@
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
+# Every source file of the tree, less the build trees and git's own folder.
+set(kinds *.cpp *.h *.rc *.cmake CMakeLists.txt *.sh *.rules *.desktop *.in *.1 *.svg run)
+file(GLOB top LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
 set(patterns)
-foreach(folder app main driver tests tools scripts cmake packaging .ci)
-    list(APPEND patterns
-        ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.rc
-        ${SOURCE_DIR}/${folder}/*.cmake ${SOURCE_DIR}/${folder}/CMakeLists.txt
-        ${SOURCE_DIR}/${folder}/*.sh ${SOURCE_DIR}/${folder}/*.rules
-        ${SOURCE_DIR}/${folder}/*.desktop ${SOURCE_DIR}/${folder}/*.in
-        ${SOURCE_DIR}/${folder}/*.1 ${SOURCE_DIR}/${folder}/*.svg ${SOURCE_DIR}/${folder}/run)
+foreach(entry IN LISTS top)
+    if(entry STREQUAL "build" OR entry STREQUAL ".git" OR NOT IS_DIRECTORY ${SOURCE_DIR}/${entry})
+        continue()
+    endif()
+    foreach(kind IN LISTS kinds)
+        list(APPEND patterns ${SOURCE_DIR}/${entry}/${kind})
+    endforeach()
 endforeach()
 file(GLOB_RECURSE files LIST_DIRECTORIES false ${patterns})
 list(APPEND files ${SOURCE_DIR}/CMakeLists.txt)

@@ -5,6 +5,7 @@
 // the close on destruction) is the driver contract's, tst_contract_d2xx.
 
 #include "testsupport.h"
+#include "toldproblems.h"
 
 #include "driver/d2xxdriver.h"
 #include "fakelibraries.h"
@@ -150,10 +151,12 @@ void tst_D2xxDriver::unusableLibrary() {
     QVERIFY(state);
     *state = FakeD2xxState{};
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(message));
+    // The backend keeps why and tells nobody; the panel tells it once, as it starts.
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    D2xxDriver driver(library);
-    QVERIFY(!driver.isLoaded());
+    D2xxDriver backend(library);
+    QVERIFY(!backend.isLoaded());
+    ToldProblems told(backend);
+    Driver &driver = told.driver;
 
     std::uint32_t count = 77;
     QVERIFY(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK);
@@ -170,12 +173,14 @@ void tst_D2xxDriver::unusableLibrary() {
     QCOMPARE(written, 77u);
     // The functions that are there were not called either.
     QCOMPARE(state->callCount, 0);
+    QVERIFY2(told.toldOnce(QRegularExpression(message)), qPrintable(told.lines.join(u'\n')));
 }
 
 void tst_D2xxDriver::windowWithoutTheLibrary() {
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"could not be loaded"_s));
-    D2xxDriver driver(u"/nonexistent/libftd2xx-missing.so"_s);
-    TFRM_Main form(driver);
+    D2xxDriver backend(u"/nonexistent/libftd2xx-missing.so"_s);
+    ToldProblems told(backend);
+    QVERIFY(told.toldOnce(QRegularExpression(u"could not be loaded"_s)));
+    TFRM_Main form(told.driver);
     showWindow(form);
     click(form.but_search);
     QCOMPARE(form.ED_count->text(), u"Fehler"_s);

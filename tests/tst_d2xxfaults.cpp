@@ -9,6 +9,7 @@
 #include "reliability/processresources.h"
 #include "testmain.h"
 #include "testsupport.h"
+#include "toldproblems.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -47,11 +48,14 @@ QList<FakeD2xxFunction> functionsCalled(const FakeD2xxState &state) {
 struct D2xxPanel {
     explicit D2xxPanel(const QString &library)
         : driver(library)
-        , form(driver) {
+        , told(driver)
+        , form(told.driver) {
         showWindow(form);
     }
 
     D2xxDriver driver;
+    // The driver as the panel's start-up hands it to the window.
+    ToldProblems told;
     TFRM_Main form;
 };
 
@@ -101,8 +105,9 @@ void tst_D2xxFaults::unusableLibrary() {
     FakeD2xxState *incomplete = stateOf(FakeLibraryWithoutWrite);
     QVERIFY(incomplete);
     *incomplete = FakeD2xxState{};
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(message)));
     D2xxPanel panel(library);
+    QVERIFY2(panel.told.toldOnce(QRegularExpression(QRegularExpression::escape(message))),
+             qPrintable(panel.told.lines.join(u'\n')));
     TFRM_Main &f = panel.form;
     prepareLines(f);
     for (PanelOperation operation :

@@ -2,15 +2,17 @@
 // The reason behind a failure text, for a user who started the panel without a terminal:
 // where the driver knows why a call failed (the vendor library is missing, no permission, the
 // module is held elsewhere or its serial port is in use), the control that shows the failure
-// text carries the line the driver wrote on stderr as its tool tip and accessible
+// text carries the line the panel writes on stderr as its tool tip and accessible
 // description, until it shows something else. The texts of the window stay as they are.
 // The libftdi backend's reasons are shown on the emulated module in tst_libftdidriver and
 // tst_libftdibusy.
 
 #include "panelsteps.h"
 #include "testsupport.h"
+#include "toldproblems.h"
 
 #include "driver/d2xxdriver.h"
+#include "driver/driverreport.h"
 #include "driver/tracingdriver.h"
 #include "fakelibraries.h"
 
@@ -61,11 +63,10 @@ QList<QWidget *> outcomeControls(TFRM_Main &form) {
     return {form.ED_count, form.ED_state, form.PAN_Baud, form.BUT_BitMode};
 }
 
-// The line on stderr that the driver writes for reason.
-void expectLine(const QString &reason) {
-    QTest::ignoreMessage(
-        QtWarningMsg,
-        QRegularExpression(u"^orvant-panel: "_s + QRegularExpression::escape(reason) + u"$"_s));
+// The backends keep a reason and tell nobody; the panel's start-up writes its line on stderr
+// (ProblemLines, problemLines() here). The offscreen platform adds warnings of its own.
+void expectNoLine() {
+    QTest::failOnWarning(QRegularExpression(u"^orvant-panel:"_s));
 }
 
 // Counts the tool tip changes that reach a widget: each setToolTip() sends one, also one
@@ -105,6 +106,9 @@ private Q_SLOTS:
     void typingOverTheFailureTextTakesTheReason();
     void toolTipAppearsUnderTheMouse();
     void reasonThroughTheTrace();
+    void eachRefusalToldOnStderr();
+    void adviceByKind_data();
+    void adviceByKind();
     void vendorLibraryUnusable_data();
     void vendorLibraryUnusable();
     void vendorLibraryFailureWithoutReason();
@@ -146,10 +150,11 @@ void tst_FailureReason::reasonUntilTheControlShowsSomethingElse() {
         chooseDirections(form, u"EAAAAAAE"_s);
     QWidget *control = outcomeControl(form, operation);
 
-    const QString reason = u"module 0 cannot do it; do this and press \"öffnen\" again."_s;
+    const QString reason = u"module 0 cannot do it; close that program and press \"öffnen\" "
+                           "again."_s;
     panel.driver.injectFault(function, FT_IO_ERROR, SimulatedDriver::Persistence::Once,
-                             {DriverProblemKind::HeldElsewhere, reason});
-    expectLine(reason);
+                             {DriverProblemKind::HeldElsewhere, u"module 0 cannot do it"_s});
+    expectNoLine();
     perform(form, operation);
     QCOMPARE(outcomeText(form, operation), failed);
     QCOMPARE(control->toolTip(), reason);
@@ -176,11 +181,12 @@ void tst_FailureReason::failureWithoutReasonTakesTheOldOneAway() {
     // The same failure text for another cause must not keep a reason that no longer holds.
     PanelFixture panel;
     TFRM_Main &form = *panel.form;
-    const QString reason = u"the module is in use."_s;
+    const QString reason = u"the module is in use; close that program and press \"öffnen\" "
+                           "again."_s;
     panel.driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
                              SimulatedDriver::Persistence::Once,
-                             {DriverProblemKind::HeldElsewhere, reason});
-    expectLine(reason);
+                             {DriverProblemKind::HeldElsewhere, u"the module is in use"_s});
+    expectNoLine();
     click(form.but_open);
     QCOMPARE(form.ED_state->toolTip(), reason);
     panel.driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED);
@@ -217,11 +223,11 @@ void tst_FailureReason::reasonSetOnlyWhenItChanges() {
     perform(form, operation);
     QCOMPARE(changes.count, 0);
 
-    const QString reason = u"the module is held elsewhere."_s;
+    const QString reason = u"the module is held elsewhere; close that program and press "
+                           "\"öffnen\" again."_s;
     panel.driver.injectFault(function, FT_IO_ERROR, SimulatedDriver::Persistence::UntilCleared,
-                             {DriverProblemKind::HeldElsewhere, reason});
-    expectLine(reason);
-    expectLine(reason);
+                             {DriverProblemKind::HeldElsewhere, u"the module is held elsewhere"_s});
+    expectNoLine();
     perform(form, operation);
     QCOMPARE(changes.count, 1);
     perform(form, operation);
@@ -251,10 +257,11 @@ void tst_FailureReason::typingOverTheFailureTextTakesTheReason() {
     TFRM_Main &form = *panel.form;
     auto *field = qobject_cast<QLineEdit *>(outcomeControl(form, operation));
     QVERIFY(field);
-    const QString reason = u"the module is held elsewhere."_s;
+    const QString reason = u"the module is held elsewhere; close that program and press "
+                           "\"öffnen\" again."_s;
     panel.driver.injectFault(function, FT_IO_ERROR, SimulatedDriver::Persistence::Once,
-                             {DriverProblemKind::HeldElsewhere, reason});
-    expectLine(reason);
+                             {DriverProblemKind::HeldElsewhere, u"the module is held elsewhere"_s});
+    expectNoLine();
     perform(form, operation);
     QCOMPARE(field->toolTip(), reason);
     QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
@@ -268,11 +275,13 @@ void tst_FailureReason::typingOverTheFailureTextTakesTheReason() {
 void tst_FailureReason::toolTipAppearsUnderTheMouse() {
     PanelFixture panel;
     TFRM_Main &form = *panel.form;
-    const QString reason = u"no permission to open the module."_s;
-    panel.driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
-                             SimulatedDriver::Persistence::Once,
-                             {DriverProblemKind::NoPermission, reason});
-    expectLine(reason);
+    const QString reason = u"no permission to open the module; install the udev rule "
+                           "60-orvant-panel.rules (see README, \"Real hardware\") and plug the "
+                           "module in again."_s;
+    panel.driver.injectFault(
+        DriverFunction::Open, FT_DEVICE_NOT_OPENED, SimulatedDriver::Persistence::Once,
+        {DriverProblemKind::NoPermission, u"no permission to open the module"_s});
+    expectNoLine();
     click(form.but_open);
     // The mouse comes to rest on the state field, as a user's does who wonders why.
     QTest::mouseMove(form.ED_state, form.ED_state->rect().center());
@@ -288,15 +297,79 @@ void tst_FailureReason::reasonThroughTheTrace() {
     TracingDriver tracing(simulated, [&traced](const QString &line) { traced.append(line); });
     TFRM_Main form(tracing);
     showWindow(form);
-    const QString reason = u"the module's serial port is open in another program."_s;
+    const QString reason = u"the module's serial port is open in another program; close it "
+                           "there first, then press \"öffnen\" again."_s;
     simulated.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
                           SimulatedDriver::Persistence::Once,
-                          {DriverProblemKind::SerialPortInUse, reason});
-    expectLine(reason);
+                          {DriverProblemKind::SerialPortInUse,
+                           u"the module's serial port is open in another program"_s});
+    expectNoLine();
     click(form.but_open);
     QCOMPARE(form.ED_state->toolTip(), reason);
     QCOMPARE(form.ED_state->accessibleDescription(), reason);
     QCOMPARE(traced, QStringList{u"FT_Open(device=0) -> 3"_s});
+}
+
+void tst_FailureReason::eachRefusalToldOnStderr() {
+    // The panel's start-up writes a line for each call that fails for a reason, in the words
+    // of the tool tip; none for a failure without one, nor for a call that works.
+    SimulatedDriver simulated;
+    ToldProblems told(simulated);
+    QVERIFY(told.lines.isEmpty());
+    TFRM_Main form(told.driver);
+    showWindow(form);
+    simulated.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
+                          SimulatedDriver::Persistence::UntilCleared,
+                          {DriverProblemKind::HeldElsewhere, u"the module is held elsewhere"_s});
+    click(form.but_open);
+    click(form.but_open);
+    simulated.clearFaults();
+    simulated.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED);
+    click(form.but_open);
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
+    const QString line = u"orvant-panel: the module is held elsewhere; close that program and "
+                         "press \"öffnen\" again."_s;
+    QCOMPARE(told.lines, (QStringList{line, line}));
+}
+
+void tst_FailureReason::adviceByKind_data() {
+    // What the user can do, in the words of the program that tells it: the panel, and the
+    // module check, which has no button to press.
+    QTest::addColumn<DriverProblemKind>("kind");
+    QTest::addColumn<QString>("tryAgain");
+    QTest::addColumn<QString>("sentence");
+    const QString panel = u"press \"öffnen\" again"_s;
+    const QString check = u"run the check again"_s;
+    QTest::newRow("held, panel") << DriverProblemKind::HeldElsewhere << panel
+                                 << u"X; close that program and press \"öffnen\" again."_s;
+    QTest::newRow("held, check") << DriverProblemKind::HeldElsewhere << check
+                                 << u"X; close that program and run the check again."_s;
+    QTest::newRow("serial port, check") << DriverProblemKind::SerialPortInUse << check
+                                        << u"X; close it there first, then run the check again."_s;
+    QTest::newRow("no permission, check")
+        << DriverProblemKind::NoPermission << check
+        << u"X; install the udev rule 60-orvant-panel.rules (see README, \"Real hardware\") and "
+           "plug the module in again."_s;
+    QTest::newRow("giving back, panel")
+        << DriverProblemKind::GivingBack << panel
+        << u"X; press \"öffnen\" again in a few seconds, or unplug the module and plug it in "
+           "again."_s;
+    QTest::newRow("giving back, check")
+        << DriverProblemKind::GivingBack << check
+        << u"X; run the check again in a few seconds, or unplug the module and plug it in "
+           "again."_s;
+    QTest::newRow("library incomplete, panel")
+        << DriverProblemKind::LibraryIncomplete << panel << u"X; no module can be reached."_s;
+}
+
+void tst_FailureReason::adviceByKind() {
+    QFETCH(DriverProblemKind, kind);
+    QFETCH(QString, tryAgain);
+    QFETCH(QString, sentence);
+    QCOMPARE(problemSentence({kind, u"X"_s}, tryAgain), sentence);
+    if (tryAgain.startsWith(u"press"_s))
+        QCOMPARE(TFRM_Main::reasonText({kind, u"X"_s}), sentence);
 }
 
 void tst_FailureReason::vendorLibraryUnusable_data() {
@@ -318,10 +391,14 @@ void tst_FailureReason::vendorLibraryUnusable() {
     QFETCH(DriverProblemKind, kind);
     QFETCH(QString, line);
     const QRegularExpression stderrLine(line);
-    QTest::ignoreMessage(QtWarningMsg, stderrLine);
-    D2xxDriver driver(library);
+    expectNoLine();
+    D2xxDriver backend(library);
+    // The panel's start-up tells it once, before the window shows.
+    ToldProblems told(backend);
+    QVERIFY2(told.toldOnce(stderrLine), qPrintable(told.lines.join(u'\n')));
+    Driver &driver = told.driver;
     QCOMPARE(driver.lastProblem().kind, kind);
-    const QString reason = driver.lastProblem().text;
+    const QString reason = TFRM_Main::reasonText(driver.lastProblem());
     QVERIFY2(stderrLine.match(u"orvant-panel: "_s + reason).hasMatch(), qPrintable(reason));
 
     TFRM_Main form(driver);

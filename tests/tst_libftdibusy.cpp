@@ -7,6 +7,7 @@
 // from under it.
 
 #include "testsupport.h"
+#include "toldproblems.h"
 
 #include "driver/libftdidriver.h"
 #include "emulatedft232r.h"
@@ -123,7 +124,7 @@ void tst_LibftdiBusy::heldModule_data() {
 void tst_LibftdiBusy::heldModule() {
     QFETCH(Holder, holder);
     QFETCH(bool, claimed);
-    LibftdiDriver otherPanel{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver otherPanel{m_device->serialPortRoots()};
     FT_HANDLE otherHandle = nullptr;
     LibusbProgram program;
     switch (holder) {
@@ -142,11 +143,14 @@ void tst_LibftdiBusy::heldModule() {
     const QString boundBefore = m_device->boundDriver();
     QCOMPARE(m_device->isClaimed(), claimed);
 
-    QTest::ignoreMessage(QtWarningMsg, HeldLine);
+    // The backend keeps why and tells nobody; the panel tells it.
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver backend{m_device->serialPortRoots()};
+    ToldProblems told(backend);
+    Driver &driver = told.driver;
     FT_HANDLE handle = bogusHandle();
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
+    QVERIFY2(told.toldOnce(HeldLine), qPrintable(told.lines.join(u'\n')));
     QCOMPARE(handle, bogusHandle());
 
     // The open asked once for the interface and, refused, touched nothing: no request to
@@ -189,7 +193,7 @@ void tst_LibftdiBusy::failedOpenGivesBackOnlyWhatItTook() {
     const QStringList requestsBefore = m_device->driverRequests();
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     m_device->stallNextRequest(Ft232r::Reset);
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver driver{m_device->serialPortRoots()};
     FT_HANDLE handle = bogusHandle();
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_IO_ERROR));
     QCOMPARE(handle, bogusHandle());
@@ -198,19 +202,21 @@ void tst_LibftdiBusy::failedOpenGivesBackOnlyWhatItTook() {
 
 void tst_LibftdiBusy::secondWindowIsToldWhy() {
     // Two panels on one module: the second learns why it cannot open it, the first keeps it.
-    LibftdiDriver firstDriver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver firstDriver{m_device->serialPortRoots()};
     TFRM_Main first(firstDriver);
     showWindow(first);
     click(first.but_open);
     QCOMPARE(first.ED_state->text(), u"geöffnet"_s);
 
-    LibftdiDriver secondDriver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
-    TFRM_Main second(secondDriver);
+    LibftdiDriver secondDriver{m_device->serialPortRoots()};
+    ToldProblems told(secondDriver);
+    TFRM_Main second(told.driver);
     showWindow(second);
-    QTest::ignoreMessage(QtWarningMsg, HeldLine);
-    // The line is the only one of the panel's own (the offscreen platform adds its own).
+    // The backend says nothing (the offscreen platform adds warnings of its own).
     QTest::failOnWarning(QRegularExpression(u"^orvant-panel:"_s));
     click(second.but_open);
+    // The line is the only one of the panel's own.
+    QVERIFY2(told.toldOnce(HeldLine), qPrintable(told.lines.join(u'\n')));
     QCOMPARE(second.ED_state->text(), u"geschlossen"_s);
     QVERIFY(!second.CB_Baud->isEnabled());
     // Without a terminal the reason is on the state field, for the mouse and a screen reader.
@@ -240,23 +246,24 @@ void tst_LibftdiBusy::serialPortOpenElsewhere() {
     // detach the serial driver from under it, and says who has the port.
     const int port = ::open(EmulatedFt232r::SerialPort, O_RDWR);
     QVERIFY2(port >= 0, EmulatedFt232r::SerialPort);
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
-    TFRM_Main window(driver);
+    LibftdiDriver driver{m_device->serialPortRoots()};
+    ToldProblems told(driver);
+    TFRM_Main window(told.driver);
     showWindow(window);
     // The program's name as /proc/<pid>/comm has it, cut to 15 characters.
     const QString program =
         QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1).left(15);
     // The port by the name /proc shows for it: its node in the testbed.
     const QString node = m_device->serialPortRoots().dev + u"/ttyUSB0"_s;
-    QTest::ignoreMessage(
-        QtWarningMsg,
-        QRegularExpression(u"^orvant-panel: the serial port %1 of the FTDI module on "
-                           "USB bus 001, device 002 is open in %2 \\(pid %3\\); close it there "
-                           "first, then press \"öffnen\" again\\.$"_s
-                               .arg(QRegularExpression::escape(node), program)
-                               .arg(QCoreApplication::applicationPid())));
     QTest::failOnWarning(QRegularExpression(u"^orvant-panel:"_s));
     click(window.but_open);
+    QVERIFY2(told.toldOnce(QRegularExpression(
+                 u"^orvant-panel: the serial port %1 of the FTDI module on "
+                 "USB bus 001, device 002 is open in %2 \\(pid %3\\); close it there "
+                 "first, then press \"öffnen\" again\\.$"_s
+                     .arg(QRegularExpression::escape(node), program)
+                     .arg(QCoreApplication::applicationPid()))),
+             qPrintable(told.lines.join(u'\n')));
     QCOMPARE(window.ED_state->text(), u"geschlossen"_s);
     QVERIFY(!window.CB_Baud->isEnabled());
     // Nothing was asked of the kernel's driver, and the port is still there and writable.

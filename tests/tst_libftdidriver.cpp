@@ -6,6 +6,7 @@
 // destruction) is the driver contract's, tst_contract_libftdi.
 
 #include "testsupport.h"
+#include "toldproblems.h"
 
 #include "driver/libftdidriver.h"
 #include "emulatedft232r.h"
@@ -116,7 +117,7 @@ FT_HANDLE tst_LibftdiDriver::open(LibftdiDriver &driver) {
 }
 
 void tst_LibftdiDriver::openTakesTheChannelFromTheKernel() {
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver driver{m_device->serialPortRoots()};
     FT_HANDLE handle = nullptr;
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
     QVERIFY(handle);
@@ -139,7 +140,7 @@ void tst_LibftdiDriver::openTakesTheChannelFromTheKernel() {
 }
 
 void tst_LibftdiDriver::secondOpenFails() {
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver driver{m_device->serialPortRoots()};
     const FT_HANDLE first = open(driver);
     QVERIFY(first);
 
@@ -147,7 +148,7 @@ void tst_LibftdiDriver::secondOpenFails() {
     QCOMPARE(driver.FT_Open(0, &second), FT_STATUS(FT_DEVICE_NOT_OPENED));
     QCOMPARE(second, bogusHandle());
     // Another program (here: another driver object) finds the channel claimed.
-    LibftdiDriver other{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver other{m_device->serialPortRoots()};
     QCOMPARE(other.FT_Open(0, &second), FT_STATUS(FT_DEVICE_NOT_OPENED));
     QCOMPARE(second, bogusHandle());
 
@@ -178,7 +179,7 @@ void tst_LibftdiDriver::baudDivisor() {
     QFETCH(std::uint32_t, rate);
     QFETCH(CallOrder, order);
     QFETCH(std::uint16_t, value);
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver driver{m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
 
@@ -217,7 +218,7 @@ void tst_LibftdiDriver::refusedRate_data() {
 
 void tst_LibftdiDriver::refusedRate() {
     QFETCH(std::uint32_t, rate);
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver driver{m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_INVALID_BAUD_RATE));
@@ -249,7 +250,7 @@ void tst_LibftdiDriver::bitMode() {
     QFETCH(std::uint8_t, mode);
     QFETCH(FT_STATUS, status);
     QFETCH(int, value);
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver driver{m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     QCOMPARE(driver.FT_SetBitMode(handle, mask, mode), status);
@@ -268,7 +269,7 @@ void tst_LibftdiDriver::writeIsOneBulkTransfer_data() {
 
 void tst_LibftdiDriver::writeIsOneBulkTransfer() {
     QFETCH(QByteArray, bytes);
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver driver{m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
@@ -290,7 +291,7 @@ void tst_LibftdiDriver::stalledRequest_data() {
 
 void tst_LibftdiDriver::stalledRequest() {
     QFETCH(ModuleCall, call);
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver driver{m_device->serialPortRoots()};
     const FT_HANDLE handle = open(driver);
     QVERIFY(handle);
     std::uint32_t written = 77;
@@ -312,18 +313,21 @@ void tst_LibftdiDriver::stalledRequest() {
 
 void tst_LibftdiDriver::noPermission() {
     QVERIFY(m_device->setNodeMode(0));
-    QTest::ignoreMessage(
-        QtWarningMsg,
-        QRegularExpression(u"^orvant-panel: no permission to open the FTDI module on USB bus "
-                           "001, device 002; install the udev rule 60-orvant-panel\\.rules "
-                           ".*$"_s));
+    // The backend keeps why and tells nobody; the panel tells it.
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver backend{m_device->serialPortRoots()};
+    ToldProblems told(backend);
+    Driver &driver = told.driver;
     FT_HANDLE handle = bogusHandle();
     {
         const WithoutAccessOverride unprivileged;
         QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
     }
+    QVERIFY2(told.toldOnce(QRegularExpression(
+                 u"^orvant-panel: no permission to open the FTDI module on USB bus "
+                 "001, device 002; install the udev rule 60-orvant-panel\\.rules "
+                 ".*$"_s)),
+             qPrintable(told.lines.join(u'\n')));
     QCOMPARE(handle, bogusHandle());
     QCOMPARE(m_device->driverEvents(), QStringList());
     // Counting needs no access to the node.
@@ -339,14 +343,15 @@ void tst_LibftdiDriver::windowToldNoPermission() {
     const QRegularExpression line(u"^orvant-panel: no permission to open the FTDI module on "
                                   "USB bus 001, device 002; install the udev rule "
                                   "60-orvant-panel\\.rules .*$"_s);
-    QTest::ignoreMessage(QtWarningMsg, line);
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
-    TFRM_Main form(driver);
+    LibftdiDriver driver{m_device->serialPortRoots()};
+    ToldProblems told(driver);
+    TFRM_Main form(told.driver);
     showWindow(form);
     {
         const WithoutAccessOverride unprivileged;
         click(form.but_open);
     }
+    QVERIFY2(told.toldOnce(line), qPrintable(told.lines.join(u'\n')));
     QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
     QCOMPARE(driver.lastProblem().kind, DriverProblemKind::NoPermission);
     const QString reason = form.ED_state->toolTip();

@@ -22,7 +22,7 @@ namespace {
 // A shown window on the backend, whose check of the serial port looks at this process only.
 struct LibftdiPanel {
     explicit LibftdiPanel(const EmulatedFt232r &device)
-        : driver(LibftdiDriver::Problems::OnStderr, device.serialPortRoots()) {
+        : driver(device.serialPortRoots()) {
         showWindow(form);
     }
 

@@ -91,7 +91,7 @@ void tst_LibftdiTimeout::deadModuleFailsTheCall_data() {
 void tst_LibftdiTimeout::deadModuleFailsTheCall() {
     QFETCH(ModuleCall, call);
     QFETCH(int, request);
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver driver{m_device->serialPortRoots()};
     FT_HANDLE handle = nullptr;
     QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
     std::uint32_t written = 77;
@@ -129,7 +129,7 @@ void tst_LibftdiTimeout::deadModuleFailsTheCall() {
 void tst_LibftdiTimeout::deadModuleFailsTheOpen() {
     // The chip takes the claim and never answers its reset.
     m_device->ignoreNextRequest(Ft232r::Reset);
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver driver{m_device->serialPortRoots()};
     FT_HANDLE handle = nullptr;
     FT_STATUS status = FT_OK;
     const qint64 elapsed = timed([&] { status = driver.FT_Open(0, &handle); });
@@ -155,7 +155,7 @@ void tst_LibftdiTimeout::windowShowsTheFailure() {
     QFETCH(PanelOperation, operation);
     QFETCH(QString, failure);
     QFETCH(QString, success);
-    LibftdiDriver driver{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver driver{m_device->serialPortRoots()};
     TFRM_Main form(driver);
     showWindow(form);
     click(form.but_open);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Where the program takes the vendor library from. A stand-in for it, the fake under the
 // vendor's file name, lies in one place; the program, started as a user starts it, clicks
-// "suchen" and says which file of that name it loaded. The folder it was started in is never
-// searched (nor PATH on Windows): there the count shows "Fehler", and the line on stderr names
-// the folders that were searched. From the places where the vendor's setup puts it, the
-// library is loaded.
+// "suchen" and says which file of that name it loaded (panel_remote, told so on its stdin). The
+// folder it was started in is never searched (nor PATH on Windows): there the count shows "Fehler",
+// and the line on stderr names the folders that were searched. From the places where the vendor's
+// setup puts it, the library is loaded.
 
 #include "toolrun.h"
 
@@ -68,7 +68,8 @@ Search searchWith(const QString &program, const QString &startFolder, const QStr
     environment.insert(SearchPathVariable, searchPath.join(SearchPathSeparator));
 
     Search search;
-    search.run = runTool(program, {u"--driver"_s, u"d2xx"_s}, 60000, environment, startFolder);
+    search.run = runTool(program, {u"--driver"_s, u"d2xx"_s}, 60000, environment, startFolder,
+                         "suchen\nlibrary\nschließen\n");
     static const QRegularExpression count(u"^count: (.*)$"_s, QRegularExpression::MultilineOption);
     static const QRegularExpression library(u"^library: ?(.*)$"_s,
                                             QRegularExpression::MultilineOption);
@@ -98,17 +99,17 @@ private Q_SLOTS:
     void backendOnItsOwn();
 
 private:
-    QString m_searcher;
+    QString m_remote;
 };
 
 void tst_LibrarySearch::initTestCase() {
-    m_searcher = qEnvironmentVariable("ORVANT_PANEL_SEARCHER");
-    if (m_searcher.isEmpty())
-        QSKIP("ORVANT_PANEL_SEARCHER is not set: run through ctest");
+    m_remote = qEnvironmentVariable("ORVANT_PANEL_REMOTE");
+    if (m_remote.isEmpty())
+        QSKIP("ORVANT_PANEL_REMOTE is not set: run through ctest");
     // A vendor library installed on this machine would answer wherever the stand-in lies.
     QTemporaryDir empty;
     QVERIFY(empty.isValid());
-    const Search search = searchWith(m_searcher, empty.path(), empty.path());
+    const Search search = searchWith(m_remote, empty.path(), empty.path());
     QVERIFY2(search.run.exitCode == 0, qPrintable(search.run.report()));
     if (search.count != u"Fehler"_s)
         QSKIP(qPrintable(u"the vendor library is installed on this machine: "_s + search.library));
@@ -139,8 +140,8 @@ void tst_LibrarySearch::whereTheProgramTakesIt() {
     const QString pathFolder = root.filePath(u"path"_s);
     for (const QString &folder : {programFolder, startFolder, pathFolder})
         QVERIFY(QDir().mkpath(folder));
-    const QString program = programFolder + u'/' + QFileInfo(m_searcher).fileName();
-    QVERIFY(QFile::copy(m_searcher, program));
+    const QString program = programFolder + u'/' + QFileInfo(m_remote).fileName();
+    QVERIFY(QFile::copy(m_remote, program));
 
     QString folder;
     switch (place) {
@@ -209,9 +210,9 @@ void tst_LibrarySearch::backendOnItsOwn() {
     QVERIFY(QDir::setCurrent(current.path()));
     const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(message)));
     const D2xxDriver driver(library);
     QVERIFY(!driver.isLoaded());
+    QVERIFY2(driver.lastProblem().text.contains(message), qPrintable(driver.lastProblem().text));
 }
 
 QTEST_MAIN(tst_LibrarySearch)

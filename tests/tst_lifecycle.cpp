@@ -2,6 +2,7 @@
 // The shipped program from the outside: it does nothing the user did not ask for, whatever
 // its environment holds, and SIGTERM, SIGINT and SIGHUP end it as closing its window does.
 
+#include "childsignals.h"
 #include "processwatch.h"
 #include "toolrun.h"
 
@@ -21,17 +22,15 @@ QString programPath() {
     return qEnvironmentVariable("ORVANT_PANEL_BINARY");
 }
 
-// The program on the offscreen platform, with the given signals handled as by default
-// whatever this test inherited (a shell starts background jobs with SIGINT ignored).
+// The program on the offscreen platform, with the signals handled as by default whatever this
+// test inherited, but for ignoredSignals, which it inherits ignored.
 std::unique_ptr<QProcess> startProgram(const QStringList &arguments,
                                        const QProcessEnvironment &environment,
-                                       const QList<int> &defaultSignals = {SIGTERM, SIGINT, SIGHUP},
                                        const QList<int> &ignoredSignals = {}) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
-    process->setChildProcessModifier([defaultSignals, ignoredSignals] {
-        for (int number : defaultSignals)
-            std::signal(number, SIG_DFL);
+    process->setChildProcessModifier([ignoredSignals] {
+        resetSignalsInChild();
         for (int number : ignoredSignals)
             std::signal(number, SIG_IGN);
     });
@@ -137,8 +136,7 @@ void tst_Lifecycle::signalEndsTheProgram() {
 
 void tst_Lifecycle::ignoredSignalStaysIgnored() {
     // As under nohup: a hang-up the program was started to ignore does not end it.
-    const auto program =
-        startProgram({u"--driver"_s, u"simulated"_s}, offscreen(), {SIGTERM}, {SIGHUP});
+    const auto program = startProgram({u"--driver"_s, u"simulated"_s}, offscreen(), {SIGHUP});
     QVERIFY(program->waitForStarted());
     QVERIFY2(ProcessWatch::waitUntilIdle(program->processId()), qPrintable(report(*program)));
     QVERIFY(ProcessWatch::catchesSignals(program->processId(), {SIGTERM}));

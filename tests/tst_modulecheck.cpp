@@ -3,6 +3,7 @@
 // real module: a healthy module, faults of its lines and of its requests, and no module that
 // can be opened. The emulation answers the read-pins request from the levels last written.
 
+#include "childsignals.h"
 #include "driver/libftdidriver.h"
 #include "emulatedft232r.h"
 #include "main/baudrates.h"
@@ -302,8 +303,7 @@ void tst_ModuleCheck::interrupted() {
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     program.setChildProcessModifier([&table] {
-        for (int handled : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-            std::signal(handled, SIG_DFL);
+        resetSignalsInChild();
         table.becomeInChild(STDOUT_FILENO);
     });
     program.start(QString::fromUtf8(ORVANT_MODULE_CHECK), {});
@@ -433,7 +433,7 @@ void tst_ModuleCheck::cLocale() {
 
 void tst_ModuleCheck::busyModule() {
     // Another program holds the module.
-    LibftdiDriver holder{LibftdiDriver::Problems::OnStderr, m_device->serialPortRoots()};
+    LibftdiDriver holder{m_device->serialPortRoots()};
     FT_HANDLE handle = nullptr;
     QCOMPARE(holder.FT_Open(0, &handle), FT_STATUS(FT_OK));
     const ToolRun run = check({u"--device=0"_s});

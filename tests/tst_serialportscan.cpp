@@ -11,6 +11,7 @@
 #include "modulecheck.h"
 #include "stallingfilesystem.h"
 #include "testsupport.h"
+#include "toldproblems.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -118,18 +119,21 @@ void tst_SerialPortScan::checkEndsInTime() {
     QElapsedTimer timer;
 
     if (checker == Checker::Panel) {
-        LibftdiDriver driver(LibftdiDriver::Problems::OnStderr, roots);
-        TFRM_Main window(driver);
+        LibftdiDriver driver(roots);
+        ToldProblems told(driver);
+        TFRM_Main window(told.driver);
         showWindow(window);
-        if (cutShort)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^orvant-panel: "_s + CutShort));
         timer.start();
         click(window.but_open);
         const qint64 elapsed = timer.elapsed();
+        // The backend keeps the note and tells nobody; the panel tells it.
+        if (cutShort)
+            QVERIFY2(told.toldOnce(QRegularExpression(u"^orvant-panel: "_s + CutShort)),
+                     qPrintable(told.lines.join(u'\n')));
         // Nobody has the port open: it is taken, whether the check was whole or not.
         QCOMPARE(window.ED_state->text(), u"geöffnet"_s);
         QVERIFY2(elapsed < OpenBoundMs, qPrintable(u"öffnen took %1 ms"_s.arg(elapsed)));
-        QCOMPARE(driver.serialPortNote().isEmpty(), !cutShort);
+        QCOMPARE(driver.openNote().isEmpty(), !cutShort);
         click(window.BUT_discon);
         QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
         return;

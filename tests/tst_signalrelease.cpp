@@ -5,6 +5,7 @@
 // reader of its trace has gone or stopped reading: a line that cannot be written neither ends
 // nor freezes the program.
 
+#include "childsignals.h"
 #include "emulatedft232r.h"
 #include "outputpipe.h"
 #include "processwatch.h"
@@ -31,18 +32,12 @@ private Q_SLOTS:
     void quitSignalDumpsCore();
 
 private:
-    // Starts the program with a user who clicks "öffnen", and waits until the module is open
-    // and the program idles.
+    // Starts the program with a user who clicks "öffnen" once the window shows, and waits until the
+    // module is open and the program idles.
     void startOpened(QProcess &program, const QStringList &arguments);
 };
 
 namespace {
-
-// The program's own handling of the signals, whatever the test process inherited.
-void defaultSignals() {
-    for (int handled : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT})
-        std::signal(handled, SIG_DFL);
-}
 
 // Waits for the next line the program prints on stdout.
 QString nextLine(QProcess &program, int timeoutMs = 30000) {
@@ -57,9 +52,11 @@ void tst_SignalRelease::startOpened(QProcess &program, const QStringList &argume
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     program.setProcessEnvironment(environment);
-    program.start(QString::fromLocal8Bit(ORVANT_PANEL_OPENER),
+    program.start(QString::fromLocal8Bit(ORVANT_PANEL_REMOTE),
                   QStringList{u"--driver"_s, u"libftdi"_s} + arguments);
     QVERIFY(program.waitForStarted());
+    QCOMPARE(nextLine(program), u"ready"_s);
+    program.write("öffnen\n");
     QCOMPARE(nextLine(program), u"state: geöffnet"_s);
     QVERIFY(ProcessWatch::waitUntilIdle(program.processId()));
 }
@@ -86,12 +83,11 @@ void tst_SignalRelease::moduleGivenBack() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     program.setProcessEnvironment(environment);
-    program.setChildProcessModifier([] {
-        for (int handled : {SIGTERM, SIGINT, SIGHUP})
-            std::signal(handled, SIG_DFL);
-    });
-    program.start(QString::fromLocal8Bit(ORVANT_PANEL_OPENER), {u"--driver"_s, u"libftdi"_s});
+    program.setChildProcessModifier(resetSignalsInChild);
+    program.start(QString::fromLocal8Bit(ORVANT_PANEL_REMOTE), {u"--driver"_s, u"libftdi"_s});
     QVERIFY(program.waitForStarted());
+    QCOMPARE(nextLine(program), u"ready"_s);
+    program.write("öffnen\n");
     QVERIFY2(QTest::qWaitFor(
                  [&] {
                      return program.canReadLine() || !program.isOpen() ||
@@ -134,7 +130,7 @@ void tst_SignalRelease::traceNotRead() {
     // QProcess leaves stderr alone, and the child makes it the pipe's write end.
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.setChildProcessModifier([&trace] {
-        defaultSignals();
+        resetSignalsInChild();
         trace.becomeInChild(STDERR_FILENO);
     });
     startOpened(program, {u"--trace"_s});
@@ -174,7 +170,7 @@ void tst_SignalRelease::quitSignalDumpsCore() {
     QVERIFY2(device.isValid(), qPrintable(device.error()));
     QProcess program;
     program.setChildProcessModifier([] {
-        defaultSignals();
+        resetSignalsInChild();
         // No core file of the test's own.
         const rlimit none{0, 0};
         ::setrlimit(RLIMIT_CORE, &none);

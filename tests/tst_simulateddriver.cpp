@@ -7,6 +7,7 @@
 
 #include "driver/tracingdriver.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <limits>
@@ -153,8 +154,9 @@ void tst_SimulatedDriver::faultsOnceOrUntilCleared() {
 }
 
 void tst_SimulatedDriver::faultWithReason() {
-    // The reason belongs to the call that failed: each failing call says it on stderr, and
-    // the next call that works, or fails for no reason, has none.
+    // The reason belongs to the call that failed: each failing call keeps it, telling nobody,
+    // and the next call that works, or fails for no reason, has none.
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
     SimulatedDriver driver;
     const DriverProblem reason{DriverProblemKind::NoPermission, u"no permission."_s};
     driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
@@ -162,7 +164,6 @@ void tst_SimulatedDriver::faultWithReason() {
     QVERIFY(driver.lastProblem().isNone());
     FT_HANDLE handle = nullptr;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QTest::ignoreMessage(QtWarningMsg, "orvant-panel: no permission.");
         QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
         QCOMPARE(driver.lastProblem(), reason);
     }

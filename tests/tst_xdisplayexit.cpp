@@ -5,6 +5,7 @@
 // offscreen tests never load; what they keep for themselves is in tests/lsan.supp, and any
 // other leak makes LeakSanitizer end the program with a non-zero code.
 
+#include "childsignals.h"
 #include "processwatch.h"
 
 #include <QDir>
@@ -92,10 +93,7 @@ void tst_XDisplayExit::endsWithZero() {
     environment.remove(u"WAYLAND_DISPLAY"_s);
     program.setProcessEnvironment(environment);
     // The signals as a terminal leaves them, whatever this test inherited.
-    program.setChildProcessModifier([] {
-        for (int number : {SIGTERM, SIGINT, SIGHUP})
-            std::signal(number, SIG_DFL);
-    });
+    program.setChildProcessModifier(resetSignalsInChild);
     program.start(qEnvironmentVariable("ORVANT_PANEL_BINARY"), arguments);
     QVERIFY(program.waitForStarted());
     // Idle in poll() alone is not enough on X: the main thread also waits in poll() for the X

@@ -72,8 +72,10 @@ void tst_XServerRelease::xServerGone() {
     environment.insert(u"DISPLAY"_s, u":"_s + display);
     environment.remove(u"WAYLAND_DISPLAY"_s);
     program.setProcessEnvironment(environment);
-    program.start(QString::fromLocal8Bit(ORVANT_PANEL_OPENER), {u"--driver"_s, u"libftdi"_s});
+    program.start(QString::fromLocal8Bit(ORVANT_PANEL_REMOTE), {u"--driver"_s, u"libftdi"_s});
     QVERIFY(program.waitForStarted());
+    QCOMPARE(nextLine(program), u"ready"_s);
+    program.write("öffnen\n");
     QCOMPARE(nextLine(program), u"state: geöffnet"_s);
     QVERIFY(device.isClaimed());
     QVERIFY(ProcessWatch::waitUntilIdle(program.processId()));

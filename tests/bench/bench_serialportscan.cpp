@@ -38,7 +38,7 @@ double medianOpen(TFRM_Main &form, LibftdiDriver &driver, int &cutShort) {
         timer.start();
         form.but_open->click();
         seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-        if (!driver.serialPortNote().isEmpty())
+        if (!driver.openNote().isEmpty())
             ++cutShort;
         form.BUT_discon->click();
     }
@@ -94,7 +94,7 @@ int main(int argc, char **argv) {
     // The machine's /proc, as the panel looks at it.
     SerialPortUsers::Roots roots = device.serialPortRoots();
     roots.proc = QStringLiteral("/proc");
-    LibftdiDriver driver(LibftdiDriver::Problems::KeptOnly, roots);
+    LibftdiDriver driver(roots);
     TFRM_Main form(driver);
     form.but_search->click();
 

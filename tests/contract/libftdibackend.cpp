@@ -93,8 +93,7 @@ public:
 private:
     std::unique_ptr<EmulatedFt232r> m_device;
     std::unique_ptr<LibftdiDriver> makeLibftdiDriver() const {
-        return std::make_unique<LibftdiDriver>(LibftdiDriver::Problems::OnStderr,
-                                               m_device->serialPortRoots());
+        return std::make_unique<LibftdiDriver>(m_device->serialPortRoots());
     }
 
     std::unique_ptr<LibftdiDriver> m_driver;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "kernelleg.h"
 
+#include "childsignals.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,8 +10,6 @@
 #include <QTest>
 
 #include <unistd.h>
-
-#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -85,8 +85,7 @@ Panel::Panel(uid_t user, const QString &program) {
     m_process.setProgram(program.isEmpty() ? buildDirectory() + u"/tests/panel_remote"_s : program);
     m_process.setArguments({u"--driver"_s, u"libftdi"_s});
     m_process.setChildProcessModifier([user] {
-        for (int handled : {SIGTERM, SIGINT, SIGHUP})
-            std::signal(handled, SIG_DFL);
+        resetSignalsInChild();
         if (user != 0 && (setgid(user) != 0 || setuid(user) != 0))
             _exit(125);
     });

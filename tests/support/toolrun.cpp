@@ -9,7 +9,8 @@ QString ToolRun::report() const {
 }
 
 ToolRun runTool(const QString &program, const QStringList &arguments, int timeoutMs,
-                const QProcessEnvironment &environment, const QString &workingDirectory) {
+                const QProcessEnvironment &environment, const QString &workingDirectory,
+                const QByteArray &input) {
     QProcess process;
     process.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
@@ -19,6 +20,10 @@ ToolRun runTool(const QString &program, const QStringList &arguments, int timeou
     if (!process.waitForStarted()) {
         run.err = QStringLiteral("<%1 did not start>").arg(program);
         return run;
+    }
+    if (!input.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
     }
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();

@@ -16,9 +16,11 @@ struct ToolRun {
     QString report() const;
 };
 
+// Runs the program to its end, or for timeoutMs at most. A non-empty input is written to its
+// stdin, which is then closed.
 ToolRun runTool(const QString &program, const QStringList &arguments, int timeoutMs = 120000,
                 const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
-                const QString &workingDirectory = {});
+                const QString &workingDirectory = {}, const QByteArray &input = {});
 
 // The environment with the locale of the user replaced: LANG, LANGUAGE and every LC_
 // variable removed, then variable set to value (nothing set when variable is empty).

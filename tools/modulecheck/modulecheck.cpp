@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "modulecheck.h"
 
+#include "driver/driverreport.h"
 #include "driver/ftdidevicelist.h"
 #include "interruption.h"
 #include "linediagnosis.h"
@@ -87,7 +88,7 @@ void bindSerialDriver(int bus, int address, int interface) {
 ModuleCheck::ModuleCheck(QTextStream &out, QTextStream &err, SerialPortUsers::Roots roots)
     : m_err(err)
     , m_report(out)
-    , m_driver(LibftdiDriver::Problems::KeptOnly, std::move(roots)) {}
+    , m_driver(std::move(roots)) {}
 
 int ModuleCheck::noModule(const QString &reason) {
     m_report.conclusion(QStringLiteral("Result: no module checked: ") + reason);
@@ -211,17 +212,16 @@ bool ModuleCheck::open(int deviceNumber) {
         m_report.ok(QStringLiteral("open"));
         // The check for programs on the serial port was cut short: said in the table and on
         // stderr, as the panel says it.
-        if (const QString note = m_driver.serialPortNote(); !note.isEmpty()) {
+        if (const QString note = m_driver.openNote(); !note.isEmpty()) {
             m_report.info(QStringLiteral("serial port users"), QStringLiteral("not all looked at"));
             m_err << "orvant-module-check: " << note << '\n';
             m_err.flush();
         }
         return true;
     }
-    // The backend's own reason where it knows one (no permission, held by another program).
-    QString reason = m_driver.lastProblem().text;
-    // The backend advises as the window would; the check has no button to press.
-    reason.replace(QStringLiteral("press \"öffnen\" again"), QStringLiteral("run the check again"));
+    // The backend's own reason where it knows one (no permission, held by another program),
+    // with what to do about it in the check's words.
+    QString reason = problemSentence(m_driver.lastProblem(), u"run the check again");
     if (reason.isEmpty() && status == FT_DEVICE_NOT_OPENED)
         reason = QStringLiteral("the module is busy: another program has claimed it (a "
                                 "panel, or a program on libusb)");

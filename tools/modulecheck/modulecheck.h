@@ -55,7 +55,7 @@ private:
 
     QTextStream &m_err;
     CheckReport m_report;
-    // Why an open is refused goes into the check's own report, not on stderr as the panel's.
+    // Why an open is refused goes into the check's own report, in the check's words.
     LibftdiDriver m_driver;
     FT_HANDLE m_handle = nullptr;
     Module m_module;

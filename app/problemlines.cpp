@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "problemlines.h"
+
+#include "driver/diagnosticline.h"
+#include "main/tfrm_main.h"
+
+ProblemLines::ProblemLines(Driver &inner, Sink sink)
+    : m_inner(inner)
+    , m_sink(sink ? std::move(sink) : Sink(writeDiagnosticLine))
+    , m_standing(inner.lastProblem()) {
+    tell(m_standing);
+}
+
+void ProblemLines::tell(const DriverProblem &problem, QStringView button) {
+    if (!problem.isNone())
+        m_sink(QStringLiteral("orvant-panel: ") + TFRM_Main::reasonText(problem, button));
+}
+
+FT_STATUS ProblemLines::told(FT_STATUS status, QStringView button) {
+    if (status != FT_OK) {
+        const DriverProblem problem = m_inner.lastProblem();
+        if (problem != m_standing)
+            tell(problem, button);
+    }
+    return status;
+}
+
+FT_STATUS ProblemLines::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
+    return told(m_inner.FT_ListDevices(arg1, arg2, flags), u"suchen");
+}
+
+FT_STATUS ProblemLines::FT_Open(int deviceNumber, FT_HANDLE *handle) {
+    const FT_STATUS status = told(m_inner.FT_Open(deviceNumber, handle));
+    if (const QString note = m_inner.openNote(); status == FT_OK && !note.isEmpty())
+        m_sink(QStringLiteral("orvant-panel: ") + note);
+    return status;
+}
+
+FT_STATUS ProblemLines::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) {
+    return told(m_inner.FT_SetBaudRate(handle, baudRate));
+}
+
+FT_STATUS ProblemLines::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) {
+    return told(m_inner.FT_SetBitMode(handle, mask, mode));
+}
+
+FT_STATUS ProblemLines::FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
+                                 std::uint32_t *bytesWritten) {
+    return told(m_inner.FT_Write(handle, buffer, bytesToWrite, bytesWritten));
+}
+
+FT_STATUS ProblemLines::FT_Close(FT_HANDLE handle) {
+    return told(m_inner.FT_Close(handle));
+}
