@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Hardware backends, added to orvant_core.
+# What the backends share and the two hardware backends, added to orvant_core (the
+# interface, the simulated backend and the trace are in the top CMakeLists.txt).
 
 # Shared by the backends, and the vendor library loaded at run time (always built).
 target_sources(orvant_core PRIVATE

@@ -3,10 +3,10 @@
 
 #include <QString>
 
-// Lines on stderr (the trace, the backends' problems, Qt's own warnings) that can neither end
-// nor freeze the program: whoever reads stderr may have gone (`| head -1`) or stopped reading
-// (`| less` left unscrolled), and the panel must go on serving its user and give its modules
-// back when it ends.
+// Lines on stderr (the trace, the problems the program tells its user, Qt's own warnings)
+// that can neither end nor freeze the program: whoever reads stderr may have gone
+// (`| head -1`) or stopped reading (`| less` left unscrolled), and the panel must go on
+// serving its user and give its modules back when it ends.
 
 // Writes line and a line feed to stderr at once, or drops it when stderr cannot take it now
 // (a full pipe, a stopped terminal, a reader that has gone). A line longer than an atomic

@@ -13,8 +13,9 @@ struct FtdiProduct {
     int channels = 0;
 };
 
-// The FTDI products the libftdi backend counts and the udev rule gives desktop users access
-// to: the one list of them in the tree.
+// The FTDI products the libftdi backend counts, the udev rule gives desktop users access to
+// and the metadata lists as modaliases: the one list of them in the tree (its rows are read
+// by packaging/packaging.cmake too, see driver/ftdiproducts.cpp).
 std::span<const FtdiProduct> ftdiProducts();
 
 // How many channels the vendor driver lists for a USB device: one per interface of an FTDI
