@@ -114,7 +114,7 @@ panel_pid=$!
 title='^ORVANT-Testprogramm - Morlanik$'
 window=
 for _ in $(seq 300); do
-    window="$(xdotool search --name "$title" 2>/dev/null | head -n 1 || true)"
+    window="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1 || true)"
     [ -n "$window" ] && break
     kill -0 "$panel_pid" 2>/dev/null || fail "the program ended before its window showed: $(cat "$work/panel.log")"
     sleep 0.1
@@ -122,6 +122,9 @@ done
 [ -n "$window" ] || fail "no window '$title' within 30 s: $(cat "$work/panel.log")"
 geometry="$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')"
 [ "$geometry" = "$client_size" ] || fail "the window's client area is $geometry, not $client_size"
+# wine maps the window before the program has handled its first events; a click sent at once
+# was seen lost on a loaded machine. A user's first click comes later than this.
+sleep 1
 
 # click X Y: a left click at a point of the client area.
 click() {
