@@ -9,6 +9,11 @@
 #include <optional>
 #include <thread>
 
+// Asks the kernel to bind its own driver to an interface of the USB device at bus/address, as
+// plugging it in does, through a libusb context of its own (so that it may run in any thread).
+// The kernel's probe may hold the calling thread for seconds: see KernelGiveBack.
+void giveBackToKernel(int bus, int address, int interface);
+
 // Gives interfaces back to the kernel's serial driver in threads of their own. The kernel
 // probes ftdi_sio inside the very call that attaches it, and the probe asks the chip three
 // times, each with the kernel's own 5 s timeout: a chip that has stopped answering would hold

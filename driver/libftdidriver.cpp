@@ -65,29 +65,6 @@ bool heldElsewhere(int ftdiResult) {
     return ftdiResult == -5 || ftdiResult == -3;
 }
 
-// After a failed open that had claimed the channel, libftdi has closed the device without
-// attaching the kernel's serial driver again; that is done here, through a libusb context of
-// its own, as it runs in the background.
-void giveBackToKernel(int bus, int address, int interface) {
-    libusb_context *raw = nullptr;
-    if (libusb_init(&raw) != LIBUSB_SUCCESS)
-        return;
-    const LibusbContext context(raw);
-    libusb_device **devices = nullptr;
-    const ssize_t count = libusb_get_device_list(context.get(), &devices);
-    for (ssize_t index = 0; index < count; ++index) {
-        libusb_device *device = devices[index];
-        libusb_device_handle *handle = nullptr;
-        if (libusb_get_bus_number(device) != bus || libusb_get_device_address(device) != address ||
-            libusb_open(device, &handle) != LIBUSB_SUCCESS)
-            continue;
-        libusb_attach_kernel_driver(handle, interface);
-        libusb_close(handle);
-    }
-    if (count >= 0)
-        libusb_free_device_list(devices, 1);
-}
-
 // The module as lsusb numbers it: "the FTDI module on USB bus 001, device 002".
 QString moduleName(int bus, int address) {
     return QStringLiteral("the FTDI module on USB ") + usbPlace(bus, address);

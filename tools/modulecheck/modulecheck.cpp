@@ -3,6 +3,7 @@
 
 #include "driver/driverreport.h"
 #include "driver/ftdidevicelist.h"
+#include "driver/kernelgiveback.h"
 #include "interruption.h"
 #include "linediagnosis.h"
 #include "main/baudrates.h"
@@ -60,27 +61,6 @@ QString statusText(FT_STATUS status) {
 
 QString channelName(int interface) {
     return QString(QLatin1Char(char('A' + interface)));
-}
-
-// Asks the kernel to bind its own driver to the module's interface, as plugging it in does.
-void bindSerialDriver(int bus, int address, int interface) {
-    libusb_context *raw = nullptr;
-    if (libusb_init(&raw) != LIBUSB_SUCCESS)
-        return;
-    const std::unique_ptr<libusb_context, LibusbExit> context(raw);
-    libusb_device **devices = nullptr;
-    const ssize_t count = libusb_get_device_list(context.get(), &devices);
-    for (ssize_t index = 0; index < count; ++index) {
-        libusb_device *device = devices[index];
-        libusb_device_handle *handle = nullptr;
-        if (libusb_get_bus_number(device) != bus || libusb_get_device_address(device) != address ||
-            libusb_open(device, &handle) != LIBUSB_SUCCESS)
-            continue;
-        libusb_attach_kernel_driver(handle, interface);
-        libusb_close(handle);
-    }
-    if (count >= 0)
-        libusb_free_device_list(devices, 1);
 }
 
 } // namespace
@@ -396,7 +376,7 @@ void ModuleCheck::checkSerialDriver() {
     };
     std::optional<QString> now = boundNow();
     if (noneBefore && now && now->isEmpty()) {
-        bindSerialDriver(m_module.bus, m_module.address, m_module.interface);
+        giveBackToKernel(m_module.bus, m_module.address, m_module.interface);
         now = boundNow();
     }
     const QString shown = !now             ? QStringLiteral("not shown")
