@@ -3,11 +3,12 @@
 
 #include "commandline.h"
 #include "driver/diagnosticline.h"
+#include "optionerrors.h"
 #include "panelstartup.h"
 #include "terminationsignals.h"
 #include "utf8locale.h"
 
-#include "driver/librarysearch.h"
+#include "driver/d2xx/librarysearch.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -66,8 +67,7 @@ int runPanel(int argc, char **argv, const std::function<void(PanelStartup &)> &p
         print(stdout, commandLine.text);
         return 0;
     case CommandLine::Action::Fail:
-        print(stderr,
-              QStringLiteral("orvant-panel: %1\nTry 'orvant-panel --help'.").arg(commandLine.text));
+        print(stderr, OptionErrors::failureLines(QStringLiteral("orvant-panel"), commandLine.text));
         return 2;
     case CommandLine::Action::Run:
         break;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "backends.h"
 
-#include "driver/d2xxdriver.h"
-#include "driver/simulateddriver.h"
+#include "driver/d2xx/d2xxdriver.h"
+#include "driver/simulated/simulateddriver.h"
 #include "driver/tracingdriver.h"
 
 #ifdef ORVANT_HAVE_LIBFTDI
-#include "driver/libftdidriver.h"
+#include "driver/libftdi/libftdidriver.h"
 #endif
 
 #include <algorithm>

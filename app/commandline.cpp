@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "commandline.h"
 
-#include "driver/shownvalue.h"
+#include "optionerrors.h"
+#include "shownvalue.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -95,15 +96,6 @@ CommandLine failure(const QString &message) {
     return CommandLine{.action = CommandLine::Action::Fail, .options = {}, .text = message};
 }
 
-// An unknown option is the user's own text and is quoted as a bad value is; Qt's other
-// messages name one of the known options.
-QString parseError(const QCommandLineParser &parser) {
-    const QStringList unknown = parser.unknownOptionNames();
-    if (!unknown.isEmpty())
-        return QStringLiteral("Unknown option '%1'.").arg(shownValue(unknown.first()));
-    return parser.errorText();
-}
-
 // A whole number from minimum to maximum, or nothing.
 std::optional<int> numberIn(const QString &text, int minimum, int maximum) {
     bool isNumber = false;
@@ -162,7 +154,7 @@ CommandLine parseCommandLine(const QStringList &arguments) {
     Parser line(false);
     QCommandLineParser &parser = line.parser;
     if (!parser.parse(arguments))
-        return failure(parseError(parser));
+        return failure(OptionErrors::parseError(parser));
     if (parser.isSet(line.help))
         return shownText(line.helpText(), CommandLine::Action::ShowHelp);
     if (parser.isSet(line.helpAll))
@@ -172,8 +164,7 @@ CommandLine parseCommandLine(const QStringList &arguments) {
             QStringLiteral("orvant-panel %1").arg(QCoreApplication::applicationVersion()),
             CommandLine::Action::ShowVersion);
     if (!parser.positionalArguments().isEmpty())
-        return failure(QStringLiteral("Unexpected argument '%1'.")
-                           .arg(shownValue(parser.positionalArguments().constFirst())));
+        return failure(OptionErrors::unexpectedArgument(parser.positionalArguments().constFirst()));
 
     CommandLine result;
     if (parser.isSet(line.driver)) {
@@ -190,19 +181,17 @@ CommandLine parseCommandLine(const QStringList &arguments) {
         const QString value = parser.value(line.modules);
         const std::optional<int> modules = numberIn(value, 0, MaximumModules);
         if (!modules)
-            return failure(
-                QStringLiteral("Bad value '%1' for --modules: give a number from 0 to %2.")
-                    .arg(shownValue(value))
-                    .arg(MaximumModules));
+            return failure(OptionErrors::badValue(
+                QStringLiteral("--modules"), value,
+                QStringLiteral("a number from 0 to %1").arg(MaximumModules)));
         result.options.modules = *modules;
     }
     if (parser.isSet(line.device)) {
         const QString value = parser.value(line.device);
         const std::optional<int> device = numberIn(value, 0, std::numeric_limits<int>::max());
         if (!device)
-            return failure(QStringLiteral("Bad value '%1' for --device: give a module number, "
-                                          "0 for the first.")
-                               .arg(shownValue(value)));
+            return failure(OptionErrors::badValue(QStringLiteral("--device"), value,
+                                                  OptionErrors::moduleNumber()));
         result.options.device = *device;
     }
     result.options.trace = parser.isSet(line.trace);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "virtualmodulepanel.h"
 
-#include "driver/simulateddriver.h"
+#include "driver/simulated/simulateddriver.h"
 #include "linelamp.h"
 
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "virtualmoduleview.h"
 
-#include "driver/simulateddriver.h"
+#include "driver/simulated/simulateddriver.h"
 #include "virtualmodulepanel.h"
 
 #include <QEvent>

@@ -25,7 +25,10 @@ orvant_add_test(tst_libftditimeout tst_libftditimeout.cpp EMULATED_USB TIMEOUT 1
 
 # The serial port of a module's interface and who has it open, on trees made to look like
 # sysfs and /proc (Linux only, as the libftdi backend).
-orvant_add_test(tst_serialportusers tst_serialportusers.cpp LIBRARIES PkgConfig::LIBFTDI1)
+orvant_add_test(tst_serialportusers tst_serialportusers.cpp
+    LIBRARIES PkgConfig::LIBFTDI1 orvant_faketree)
+# What sysfs shows of a USB device, which the backend and the module check read.
+orvant_add_test(tst_usbsysfs tst_usbsysfs.cpp LIBRARIES PkgConfig::LIBFTDI1 orvant_faketree)
 # The give-backs to the serial driver in threads of their own.
 orvant_add_test(tst_kernelgiveback tst_kernelgiveback.cpp LIBRARIES PkgConfig::LIBFTDI1)
 

@@ -7,7 +7,7 @@
 #include "testsupport.h"
 #include "toldproblems.h"
 
-#include "driver/d2xxdriver.h"
+#include "driver/d2xx/d2xxdriver.h"
 #include "fakelibraries.h"
 
 #include <QLibrary>

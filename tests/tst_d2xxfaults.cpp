@@ -3,7 +3,7 @@
 // every call fails, when the module goes away, and over many open/close cycles. The library
 // is the fake one of the backend's own tests.
 
-#include "driver/d2xxdriver.h"
+#include "driver/d2xx/d2xxdriver.h"
 #include "fakelibraries.h"
 #include "reliability/paneloperations.h"
 #include "reliability/processresources.h"

@@ -11,7 +11,7 @@
 #include "testsupport.h"
 #include "toldproblems.h"
 
-#include "driver/d2xxdriver.h"
+#include "driver/d2xx/d2xxdriver.h"
 #include "driver/driverreport.h"
 #include "driver/tracingdriver.h"
 #include "fakelibraries.h"

@@ -3,7 +3,7 @@
 // takes long is seen as running where it goes, waits end as soon as it ends, and nothing of
 // it outlives the object.
 
-#include "driver/kernelgiveback.h"
+#include "driver/libftdi/kernelgiveback.h"
 
 #include <QTest>
 

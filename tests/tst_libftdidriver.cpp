@@ -8,7 +8,7 @@
 #include "testsupport.h"
 #include "toldproblems.h"
 
-#include "driver/libftdidriver.h"
+#include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
 
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // failing requests, calls on a closed handle, the module pulled out around each operation,
 // and 10,000 open/close cycles with no descriptors, contexts or memory left behind.
 
-#include "driver/libftdidriver.h"
+#include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
 #include "reliability/contextcounter.h"
 #include "reliability/paneloperations.h"

@@ -7,7 +7,7 @@
 #include "panelsteps.h"
 #include "testsupport.h"
 
-#include "driver/libftdidriver.h"
+#include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
 
 #include <QElapsedTimer>

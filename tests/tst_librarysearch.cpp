@@ -8,7 +8,7 @@
 
 #include "toolrun.h"
 
-#include "driver/d2xxdriver.h"
+#include "driver/d2xx/d2xxdriver.h"
 #include "fakelibraries.h"
 
 #include <QDir>

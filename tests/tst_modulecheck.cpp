@@ -4,7 +4,7 @@
 // can be opened. The emulation answers the read-pins request from the levels last written.
 
 #include "childsignals.h"
-#include "driver/libftdidriver.h"
+#include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
 #include "main/baudrates.h"
 #include "outputpipe.h"
@@ -360,28 +360,32 @@ void tst_ModuleCheck::deviceBeyondTheList() {
 void tst_ModuleCheck::badCommandLine_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("error");
-    const QString needsNumber =
-        u"orvant-module-check: --device needs a module number from 0 up, not '%1'\n"_s;
-    QTest::newRow("negative") << QStringList{u"--device"_s, u"-1"_s} << needsNumber.arg(u"-1"_s);
-    QTest::newRow("not a number") << QStringList{u"--device=one"_s} << needsNumber.arg(u"one"_s);
-    QTest::newRow("no number") << QStringList{u"--device"_s} << needsNumber.arg(QString());
+    // Worded as the panel words them, with the same last line.
+    const auto error = [](const QString &text) {
+        return u"orvant-module-check: %1\nTry 'orvant-module-check --help'.\n"_s.arg(text);
+    };
+    const auto badDevice = [&error](const QString &shown) {
+        return error(
+            u"Bad value '%1' for --device: give a module number, 0 for the first."_s.arg(shown));
+    };
+    QTest::newRow("negative") << QStringList{u"--device"_s, u"-1"_s} << badDevice(u"-1"_s);
+    QTest::newRow("not a number") << QStringList{u"--device=one"_s} << badDevice(u"one"_s);
+    QTest::newRow("no number") << QStringList{u"--device"_s}
+                               << error(u"Missing value after '--device'."_s);
     QTest::newRow("unknown option")
-        << QStringList{u"--driver"_s, u"simulated"_s}
-        << u"orvant-module-check: unknown option '--driver'\nTry 'orvant-module-check --help'.\n"_s;
+        << QStringList{u"--driver"_s, u"simulated"_s} << error(u"Unknown option 'driver'."_s);
     // A value is quoted as the panel quotes it: one line, control characters escaped, cut
     // after 60 characters.
     QTest::newRow("line feed in the value")
-        << QStringList{u"--device"_s, u"a\nb"_s} << needsNumber.arg(u"a\\nb"_s);
+        << QStringList{u"--device"_s, u"a\nb"_s} << badDevice(u"a\\nb"_s);
     QTest::newRow("terminal control in the value")
-        << QStringList{u"--device"_s, u"\x1b[2J"_s} << needsNumber.arg(u"\\x1b[2J"_s);
+        << QStringList{u"--device"_s, u"\x1b[2J"_s} << badDevice(u"\\x1b[2J"_s);
     QTest::newRow("long value") << QStringList{u"--device="_s + QString(80, u'9')}
-                                << needsNumber.arg(QString(60, u'9') + u"..."_s);
+                                << badDevice(QString(60, u'9') + u"..."_s);
     QTest::newRow("unknown option with a control character")
-        << QStringList{u"--x\ry"_s}
-        << u"orvant-module-check: unknown option '--x\\ry'\nTry 'orvant-module-check --help'.\n"_s;
+        << QStringList{u"--x\ry"_s} << error(u"Unknown option 'x\\ry'."_s);
     QTest::newRow("unexpected argument")
-        << QStringList{u"0"_s}
-        << u"orvant-module-check: unexpected argument '0'\nTry 'orvant-module-check --help'.\n"_s;
+        << QStringList{u"0"_s} << error(u"Unexpected argument '0'."_s);
 }
 
 void tst_ModuleCheck::badCommandLine() {

@@ -5,7 +5,7 @@
 // check on the emulated FT232R answer in time all the same (the test runs under
 // umockdev-wrapper).
 
-#include "driver/libftdidriver.h"
+#include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
 #include "main/tfrm_main.h"
 #include "modulecheck.h"

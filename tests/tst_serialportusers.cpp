@@ -2,10 +2,10 @@
 // Finding the serial port of a USB interface in sysfs and the processes that have it open in
 // /proc, on trees of files made to look like the kernel's, and in this process's own /proc.
 
-#include "driver/serialportusers.h"
+#include "driver/libftdi/serialportusers.h"
+#include "faketree.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -30,46 +30,10 @@ char *toString(const User &user) {
 
 namespace {
 
-// A tree under a temporary directory, from lines of "path=text" (a file), "path/" (a
-// directory) and "path->target" (a symbolic link; a target starting with "/" is taken from the
-// tree's root, as the kernel's own absolute links are).
-class FakeTree {
-public:
-    explicit FakeTree(const QStringList &lines) {
-        for (const QString &line : lines) {
-            if (line.contains(u"->"_s)) {
-                const QString path = line.section(u"->"_s, 0, 0);
-                QString target = line.section(u"->"_s, 1);
-                if (target.startsWith(QLatin1Char('/')))
-                    target = m_root.path() + target;
-                makeParent(path);
-                m_ok = m_ok && QFile::link(target, absolute(path));
-            } else if (line.endsWith(QLatin1Char('/'))) {
-                m_ok = m_ok && QDir().mkpath(absolute(line));
-            } else {
-                const QString path = line.section(QLatin1Char('='), 0, 0);
-                makeParent(path);
-                QFile file(absolute(path));
-                m_ok = m_ok && file.open(QIODevice::WriteOnly) &&
-                       file.write(line.section(QLatin1Char('='), 1).toUtf8() + '\n') > 0;
-            }
-        }
-    }
-
-    bool isValid() const { return m_root.isValid() && m_ok; }
-    QString absolute(const QString &path) const { return m_root.path() + QLatin1Char('/') + path; }
-    SerialPortUsers::Roots roots() const {
-        return {absolute(u"sys"_s), absolute(u"proc"_s), absolute(u"dev"_s)};
-    }
-
-private:
-    void makeParent(const QString &path) {
-        m_ok = m_ok && QDir().mkpath(absolute(path).section(QLatin1Char('/'), 0, -2));
-    }
-
-    QTemporaryDir m_root;
-    bool m_ok = true;
-};
+// The trees of the system for a fake one.
+SerialPortUsers::Roots roots(const FakeTree &tree) {
+    return {tree.absolute(u"sys"_s), tree.absolute(u"proc"_s), tree.absolute(u"dev"_s)};
+}
 
 // An FT232R at bus 1, device 2 on port 1-1, its interface bound to ftdi_sio with ttyUSB0.
 const QStringList Ft232rOnPort1 = {
@@ -148,7 +112,7 @@ void tst_SerialPortUsers::portsOf() {
     QStringList expected;
     for (const QString &port : ports)
         expected.append(fake.absolute(u"dev/"_s + port));
-    QCOMPARE(SerialPortUsers::portsOf(bus, address, interface, fake.roots()), expected);
+    QCOMPARE(SerialPortUsers::portsOf(bus, address, interface, roots(fake)), expected);
 }
 
 void tst_SerialPortUsers::usersOf_data() {
@@ -202,9 +166,9 @@ void tst_SerialPortUsers::usersOf() {
     QFETCH(QList<SerialPortUsers::User>, users);
     const FakeTree fake(tree);
     QVERIFY(fake.isValid());
-    QCOMPARE(SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB0"_s), fake.roots()).users, users);
+    QCOMPARE(SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB0"_s), roots(fake)).users, users);
     // A node that is not there has no users.
-    QCOMPARE(SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB7"_s), fake.roots()).users,
+    QCOMPARE(SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB7"_s), roots(fake)).users,
              QList<SerialPortUsers::User>{});
 }
 
@@ -258,7 +222,7 @@ void tst_SerialPortUsers::deadline() {
                          u"proc/9/fd/0->/dev/ttyUSB0"_s, u"proc/self->/proc/9"_s});
     QVERIFY(fake.isValid());
     const SerialPortUsers::Scan scan = SerialPortUsers::usersOf(
-        fake.absolute(u"dev/ttyUSB0"_s), fake.roots(), std::chrono::milliseconds(milliseconds));
+        fake.absolute(u"dev/ttyUSB0"_s), roots(fake), std::chrono::milliseconds(milliseconds));
     QCOMPARE(scan.complete, complete);
     QCOMPARE(scan.processesLookedAt, lookedAt);
     QCOMPARE(scan.processes, 3);

@@ -12,7 +12,7 @@
 //   bench_operations [ITERATIONS [PROCESSES]]     (20000 and 5 by default)
 
 #include "app/application.h"
-#include "driver/simulateddriver.h"
+#include "driver/simulated/simulateddriver.h"
 #include "main/tfrm_main.h"
 
 #include <QApplication>

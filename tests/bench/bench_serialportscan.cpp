@@ -5,7 +5,7 @@
 // the two medians. Runs under umockdev-wrapper.
 
 #include "app/application.h"
-#include "driver/libftdidriver.h"
+#include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
 #include "main/tfrm_main.h"
 

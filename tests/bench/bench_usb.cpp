@@ -4,7 +4,7 @@
 // against libftdi's own open of the same module. Runs under umockdev-wrapper.
 
 #include "app/application.h"
-#include "driver/libftdidriver.h"
+#include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
 #include "main/tfrm_main.h"
 

@@ -5,7 +5,7 @@
 
 #include "drivercontract.h"
 
-#include "driver/d2xxdriver.h"
+#include "driver/d2xx/d2xxdriver.h"
 #include "fakelibraries.h"
 
 #include <QTest>

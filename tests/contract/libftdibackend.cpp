@@ -4,7 +4,7 @@
 
 #include "drivercontract.h"
 
-#include "driver/libftdidriver.h"
+#include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
 
 #include <QTest>

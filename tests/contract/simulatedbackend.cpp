@@ -3,7 +3,7 @@
 
 #include "drivercontract.h"
 
-#include "driver/simulateddriver.h"
+#include "driver/simulated/simulateddriver.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "driver/serialportusers.h"
+#include "driver/libftdi/serialportusers.h"
 #include "ft232rchip.h"
 #include "usbtransfer.h"
 

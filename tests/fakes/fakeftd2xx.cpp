@@ -7,7 +7,7 @@
 
 #include "fakeftd2xx.h"
 
-#include "driver/d2xxapi.h"
+#include "driver/d2xx/d2xxapi.h"
 
 #include <algorithm>
 #include <cstdio>

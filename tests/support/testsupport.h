@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "driver/simulateddriver.h"
+#include "driver/simulated/simulateddriver.h"
 #include "main/tfrm_main.h"
 
 #include <QString>

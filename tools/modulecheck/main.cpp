@@ -3,9 +3,9 @@
 // prints a table of what holds and what fails. Not installed; scripts/module-check.sh builds
 // and runs it.
 
+#include "app/optionerrors.h"
 #include "app/utf8locale.h"
 #include "driver/diagnosticline.h"
-#include "driver/shownvalue.h"
 #include "interruption.h"
 #include "modulecheck.h"
 
@@ -41,17 +41,6 @@ struct Options {
     QString error;
 };
 
-// The argument the user wrote for the unknown option name.
-QString unknownArgument(const QStringList &arguments, const QString &name) {
-    for (const QString &argument : arguments.mid(1)) {
-        QString written = argument.section(u'=', 0, 0);
-        if (written.startsWith(u'-') &&
-            QStringView(written).mid(written.startsWith(u"--"_s) ? 2 : 1) == name)
-            return written;
-    }
-    return name;
-}
-
 Options parse(QCommandLineParser &parser, const QStringList &arguments) {
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption device(
@@ -62,15 +51,8 @@ Options parse(QCommandLineParser &parser, const QStringList &arguments) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
 
     Options options;
-    const QString needsNumber = u"--device needs a module number from 0 up, not '%1'"_s;
     if (!parser.parse(arguments)) {
-        if (!parser.unknownOptionNames().isEmpty()) {
-            options.error = u"unknown option '%1'\nTry 'orvant-module-check --help'."_s.arg(
-                shownValue(unknownArgument(arguments, parser.unknownOptionNames().constFirst())));
-        } else {
-            // The only other error: --device last, without its value.
-            options.error = needsNumber.arg(QString());
-        }
+        options.error = OptionErrors::parseError(parser);
         return options;
     }
     if (parser.isSet(help)) {
@@ -78,8 +60,7 @@ Options parse(QCommandLineParser &parser, const QStringList &arguments) {
         return options;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        options.error = u"unexpected argument '%1'\nTry 'orvant-module-check --help'."_s.arg(
-            shownValue(parser.positionalArguments().constFirst()));
+        options.error = OptionErrors::unexpectedArgument(parser.positionalArguments().constFirst());
         return options;
     }
     if (parser.isSet(device)) {
@@ -87,7 +68,8 @@ Options parse(QCommandLineParser &parser, const QStringList &arguments) {
         bool isNumber = false;
         options.device = value.toInt(&isNumber, 10);
         if (!isNumber || options.device < 0)
-            options.error = needsNumber.arg(shownValue(value));
+            options.error =
+                OptionErrors::badValue(u"--device"_s, value, OptionErrors::moduleNumber());
     }
     return options;
 }
@@ -111,7 +93,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (!options.error.isEmpty()) {
-        err << "orvant-module-check: " << options.error << '\n';
+        err << OptionErrors::failureLines(u"orvant-module-check"_s, options.error) << '\n';
         return BadCommandLine;
     }
 

@@ -2,12 +2,12 @@
 #include "modulecheck.h"
 
 #include "driver/driverreport.h"
-#include "driver/ftdidevicelist.h"
-#include "driver/kernelgiveback.h"
+#include "driver/libftdi/ftdidevicelist.h"
+#include "driver/libftdi/kernelgiveback.h"
+#include "driver/libftdi/usbsysfs.h"
 #include "interruption.h"
 #include "linediagnosis.h"
 #include "main/baudrates.h"
-#include "usbsysfs.h"
 
 #include <QTextStream>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "checkreport.h"
-#include "driver/libftdidriver.h"
+#include "driver/libftdi/libftdidriver.h"
 
 #include <QString>
 

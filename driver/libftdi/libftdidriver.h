@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "driver.h"
+#include "driver/driver.h"
+#include "driver/livehandles.h"
+#include "driver/releaseatexit.h"
 #include "kernelgiveback.h"
-#include "livehandles.h"
-#include "releaseatexit.h"
 #include "serialportusers.h"
 
 #include <chrono>

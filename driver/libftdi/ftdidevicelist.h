@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ftdiproducts.h"
+#include "driver/ftdiproducts.h"
 
 #include <QString>
 

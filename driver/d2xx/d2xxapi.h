@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ftstatus.h"
+#include "driver/ftstatus.h"
 
 #include <cstdint>
 

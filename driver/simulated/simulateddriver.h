@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "driver.h"
-#include "drivercall.h"
-#include "livehandles.h"
+#include "driver/driver.h"
+#include "driver/drivercall.h"
+#include "driver/livehandles.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "d2xxapi.h"
-#include "driver.h"
-#include "livehandles.h"
-#include "releaseatexit.h"
+#include "driver/driver.h"
+#include "driver/livehandles.h"
+#include "driver/releaseatexit.h"
 
 #include <QLibrary>
 #include <QString>

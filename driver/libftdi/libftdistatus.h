@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ftstatus.h"
+#include "driver/ftstatus.h"
 
 // The driver status closest to a libusb error code (LIBUSB_ERROR_*).
 FT_STATUS statusFromLibusb(int error);

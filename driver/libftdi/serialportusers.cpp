@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "serialportusers.h"
 
+#include "usbsysfs.h"
+
 #include <QByteArray>
 
 #include <dirent.h>
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -21,36 +22,13 @@ using namespace Qt::StringLiterals;
 
 namespace SerialPortUsers {
 
+using KernelFiles::entries;
+using KernelFiles::firstLine;
+
 namespace {
 
 QByteArray local(const QString &path) {
     return path.toLocal8Bit();
-}
-
-// The names in a directory, without "." and ".."; none when it cannot be read.
-QStringList entries(const QString &directory) {
-    QStringList names;
-    const std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(local(directory).constData()),
-                                                   &closedir);
-    if (!dir)
-        return names;
-    while (const dirent *entry = readdir(dir.get()))
-        if (entry->d_name[0] != '.')
-            names.append(QString::fromLocal8Bit(entry->d_name));
-    names.sort();
-    return names;
-}
-
-// The first line of a file, without its newline; empty when it cannot be read.
-QString firstLine(const QString &path) {
-    const std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(local(path).constData(), "r"),
-                                                      &std::fclose);
-    if (!file)
-        return {};
-    char text[256] = {};
-    if (!std::fgets(text, sizeof text, file.get()))
-        return {};
-    return QString::fromUtf8(text).trimmed();
 }
 
 bool isDirectory(const QString &path) {
@@ -145,32 +123,10 @@ private:
     bool m_exists = false;
 };
 
-// The directory of the interface in /sys/bus/usb/devices: the device is named by its port
-// path ("1-1.4", found by its bus and device numbers), the interface by the device, its
-// configuration and the interface number ("1-1.4:1.0").
-QString interfaceDirectory(int bus, int address, int interface, const Roots &roots) {
-    const QString devices = roots.sys + u"/bus/usb/devices/"_s;
-    const QStringList names = entries(devices);
-    for (const QString &device : names) {
-        if (device.contains(QLatin1Char(':')))
-            continue;
-        if (firstLine(devices + device + u"/busnum"_s).toInt() != bus ||
-            firstLine(devices + device + u"/devnum"_s).toInt() != address)
-            continue;
-        for (const QString &name : names) {
-            if (name.startsWith(device + QLatin1Char(':')) &&
-                name.section(QLatin1Char('.'), -1) == QString::number(interface))
-                return devices + name;
-        }
-        return {};
-    }
-    return {};
-}
-
 } // namespace
 
 QStringList portsOf(int bus, int address, int interface, const Roots &roots) {
-    const QString directory = interfaceDirectory(bus, address, interface, roots);
+    const QString directory = UsbSysfsDevice(bus, address, roots.sys).interfaceDirectory(interface);
     if (directory.isEmpty())
         return {};
     // A USB serial driver puts a port device under the interface with the tty below it
