@@ -13,7 +13,7 @@
 // Without the library, or with one that lacks any of the six functions, the panel still
 // runs: lastProblem() says from the start what was missing, and where the library was looked
 // for (the panel tells it on stderr), and every call fails. Looked up by name, the library
-// comes only from the places that restrictLibrarySearch() leaves (driver/librarysearch.h),
+// comes only from the places that restrictLibrarySearch() leaves (librarysearch.h),
 // never from the current folder.
 //
 // Only handles that the library's FT_Open gave out and that were not closed reach the
