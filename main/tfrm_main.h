@@ -16,7 +16,8 @@
 
 // The panel's one window: counting, opening and closing a module, its baud rate, the
 // directions of lines D0 to D7 and their output levels. Every operation is one button (or the
-// baud rate list) and one driver call; the outcome is written back into the window.
+// baud rate list) and at most one driver call; the outcome is written back into the window. A
+// direction left unchosen makes no call: a message box says so.
 //
 // The class keeps the shape of the classic VCL form it stands for, in Qt's terms:
 // - A published control is a public `*const` field with the control's name, made by its
