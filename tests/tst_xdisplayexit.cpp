@@ -7,14 +7,13 @@
 
 #include "childsignals.h"
 #include "processwatch.h"
+#include "xvfbserver.h"
 
-#include <QDir>
-#include <QLibraryInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -29,9 +28,7 @@ private Q_SLOTS:
     void endsWithZero();
 
 private:
-    QString m_xvfb;
-    QProcess m_server;
-    QString m_display;
+    std::unique_ptr<XvfbServer> m_server;
 };
 
 namespace {
@@ -47,29 +44,17 @@ QString report(QProcess &process) {
 void tst_XDisplayExit::initTestCase() {
     if (qEnvironmentVariableIsEmpty("ORVANT_PANEL_BINARY"))
         QSKIP("ORVANT_PANEL_BINARY is not set: run through ctest");
-    m_xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
-    if (m_xvfb.isEmpty())
-        QSKIP("Xvfb (Debian package xvfb) is needed to run the program on an X server");
-    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + u"/platforms"_s);
-    if (platforms.entryList({u"*qxcb*"_s}).isEmpty())
-        QSKIP("Qt's xcb platform plugin (Debian package qt6-qpa-plugins) is needed");
+    if (const QString missing = XvfbServer::missing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
 }
 
 void tst_XDisplayExit::init() {
-    // -displayfd: the server picks a free display and prints its number.
-    m_server.start(m_xvfb, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s,
-                            u"1024x768x24"_s});
-    QVERIFY(m_server.waitForStarted());
-    QVERIFY(QTest::qWaitFor([this] { return m_server.canReadLine(); }, 30000));
-    m_display = QString::fromUtf8(m_server.readLine()).trimmed();
-    QVERIFY2(!m_display.isEmpty(), m_server.readAllStandardError().constData());
+    m_server = std::make_unique<XvfbServer>(u"1024x768x24"_s);
+    QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
 }
 
 void tst_XDisplayExit::cleanup() {
-    m_server.terminate();
-    if (!m_server.waitForFinished(10000))
-        m_server.kill();
-    m_server.waitForFinished();
+    m_server.reset();
 }
 
 void tst_XDisplayExit::endsWithZero_data() {
@@ -87,11 +72,7 @@ void tst_XDisplayExit::endsWithZero() {
     QFETCH(QStringList, arguments);
     QFETCH(int, signalNumber);
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    environment.insert(u"DISPLAY"_s, u":"_s + m_display);
-    environment.remove(u"WAYLAND_DISPLAY"_s);
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(m_server->clientEnvironment());
     // The signals as a terminal leaves them, whatever this test inherited.
     program.setChildProcessModifier(resetSignalsInChild);
     program.start(qEnvironmentVariable("ORVANT_PANEL_BINARY"), arguments);

@@ -6,11 +6,9 @@
 
 #include "emulatedft232r.h"
 #include "processwatch.h"
+#include "xvfbserver.h"
 
-#include <QDir>
-#include <QLibraryInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -23,9 +21,6 @@ class tst_XServerRelease : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void xServerGone();
-
-private:
-    QString m_xvfb;
 };
 
 namespace {
@@ -41,12 +36,8 @@ QString nextLine(QProcess &program, int timeoutMs = 30000) {
 
 void tst_XServerRelease::initTestCase() {
     ORVANT_SKIP_WITHOUT_EMULATED_FT232R();
-    m_xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
-    if (m_xvfb.isEmpty())
-        QSKIP("Xvfb (Debian package xvfb) is needed to run the program on an X server");
-    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + u"/platforms"_s);
-    if (platforms.entryList({u"*qxcb*"_s}).isEmpty())
-        QSKIP("Qt's xcb platform plugin (Debian package qt6-qpa-plugins) is needed");
+    if (const QString missing = XvfbServer::missing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
 }
 
 void tst_XServerRelease::xServerGone() {
@@ -57,21 +48,11 @@ void tst_XServerRelease::xServerGone() {
     QProcessEnvironment serverEnvironment = QProcessEnvironment::systemEnvironment();
     serverEnvironment.remove(u"LD_PRELOAD"_s);
     serverEnvironment.remove(u"UMOCKDEV_DIR"_s);
-    QProcess server;
-    server.setProcessEnvironment(serverEnvironment);
-    // -displayfd: the server picks a free display and prints its number.
-    server.start(m_xvfb, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s,
-                          u"640x480x24"_s});
-    QVERIFY(server.waitForStarted());
-    const QString display = nextLine(server);
-    QVERIFY2(!display.isEmpty(), server.readAllStandardError().constData());
+    XvfbServer server(u"640x480x24"_s, serverEnvironment);
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    environment.insert(u"DISPLAY"_s, u":"_s + display);
-    environment.remove(u"WAYLAND_DISPLAY"_s);
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(server.clientEnvironment());
     program.start(QString::fromLocal8Bit(ORVANT_PANEL_REMOTE), {u"--driver"_s, u"libftdi"_s});
     QVERIFY(program.waitForStarted());
     QCOMPARE(nextLine(program), u"ready"_s);
@@ -80,8 +61,7 @@ void tst_XServerRelease::xServerGone() {
     QVERIFY(device.isClaimed());
     QVERIFY(ProcessWatch::waitUntilIdle(program.processId()));
 
-    server.kill();
-    QVERIFY(server.waitForFinished(10000));
+    QVERIFY(server.kill());
     QVERIFY2(program.waitForFinished(20000), "the program did not end");
     // Qt's own way out.
     const QString err = QString::fromLocal8Bit(program.readAllStandardError());
