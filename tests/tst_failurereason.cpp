@@ -63,6 +63,12 @@ QList<QWidget *> outcomeControls(TFRM_Main &form) {
     return {form.ED_count, form.ED_state, form.PAN_Baud, form.BUT_BitMode};
 }
 
+// The problem most rows inject, and the sentence the panel shows for it.
+const DriverProblem HeldElsewhere{DriverProblemKind::HeldElsewhere,
+                                  u"the module is held elsewhere"_s};
+const QString HeldElsewhereReason =
+    u"the module is held elsewhere; close that program and press \"öffnen\" again."_s;
+
 // The backends keep a reason and tell nobody; the panel's start-up writes its line on stderr
 // (ProblemLines, problemLines() here). The offscreen platform adds warnings of its own.
 void expectNoLine() {
@@ -223,10 +229,9 @@ void tst_FailureReason::reasonSetOnlyWhenItChanges() {
     perform(form, operation);
     QCOMPARE(changes.count, 0);
 
-    const QString reason = u"the module is held elsewhere; close that program and press "
-                           "\"öffnen\" again."_s;
+    const QString reason = HeldElsewhereReason;
     panel.driver.injectFault(function, FT_IO_ERROR, SimulatedDriver::Persistence::UntilCleared,
-                             {DriverProblemKind::HeldElsewhere, u"the module is held elsewhere"_s});
+                             HeldElsewhere);
     expectNoLine();
     perform(form, operation);
     QCOMPARE(changes.count, 1);
@@ -257,10 +262,9 @@ void tst_FailureReason::typingOverTheFailureTextTakesTheReason() {
     TFRM_Main &form = *panel.form;
     auto *field = qobject_cast<QLineEdit *>(outcomeControl(form, operation));
     QVERIFY(field);
-    const QString reason = u"the module is held elsewhere; close that program and press "
-                           "\"öffnen\" again."_s;
+    const QString reason = HeldElsewhereReason;
     panel.driver.injectFault(function, FT_IO_ERROR, SimulatedDriver::Persistence::Once,
-                             {DriverProblemKind::HeldElsewhere, u"the module is held elsewhere"_s});
+                             HeldElsewhere);
     expectNoLine();
     perform(form, operation);
     QCOMPARE(field->toolTip(), reason);
@@ -319,8 +323,7 @@ void tst_FailureReason::eachRefusalToldOnStderr() {
     TFRM_Main form(told.driver);
     showWindow(form);
     simulated.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
-                          SimulatedDriver::Persistence::UntilCleared,
-                          {DriverProblemKind::HeldElsewhere, u"the module is held elsewhere"_s});
+                          SimulatedDriver::Persistence::UntilCleared, HeldElsewhere);
     click(form.but_open);
     click(form.but_open);
     simulated.clearFaults();
@@ -328,8 +331,7 @@ void tst_FailureReason::eachRefusalToldOnStderr() {
     click(form.but_open);
     click(form.but_open);
     QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
-    const QString line = u"orvant-panel: the module is held elsewhere; close that program and "
-                         "press \"öffnen\" again."_s;
+    const QString line = u"orvant-panel: "_s + HeldElsewhereReason;
     QCOMPARE(told.lines, (QStringList{line, line}));
 }
 
