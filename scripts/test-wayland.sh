@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Wayland leg of the tests: the tests of start-up, focus, the virtual module view and a few
-# operations of a built tree, run with -platform wayland on Weston (its desktop shell, nested
-# in an Xvfb of its own, tests/desktopsession.sh), with real keys and clicks from xdotool
-# where the tests send them. Installs the packages of its part of scripts/packages.txt that
-# are missing.
+# operations of a built tree, run with -platform wayland on three compositors, each nested in
+# an Xvfb of its own (tests/desktopsession.sh): Weston (its desktop shell), Mutter (GNOME's)
+# and KWin (Plasma's), with real keys and clicks from xdotool where the tests send them.
+# Installs the packages of its part of scripts/packages.txt that are missing.
 #
 # Usage: scripts/test-wayland.sh [BUILD_DIR]   (default: build/ci, made by the ci leg)
 set -euo pipefail
@@ -53,7 +53,20 @@ for suite in "${suites[@]}"; do
     fi
 done
 
-# One Weston session for all suites.
-started=$SECONDS
-"$root/tests/desktopsession.sh" wayland "$root/scripts/test-wayland.sh" --in-session "$build"
-echo "test-wayland.sh: passed in $((SECONDS - started)) s"
+# One session of each compositor for all suites; every compositor runs, and the leg fails if
+# one of them does.
+failed=()
+for session in wayland mutter kwin; do
+    started=$SECONDS
+    echo "test-wayland.sh: on $session"
+    if "$root/tests/desktopsession.sh" "$session" "$root/scripts/test-wayland.sh" --in-session "$build"; then
+        echo "test-wayland.sh: $session passed in $((SECONDS - started)) s"
+    else
+        echo "test-wayland.sh: $session failed after $((SECONDS - started)) s" >&2
+        failed+=("$session")
+    fi
+done
+if [ "${#failed[@]}" -gt 0 ]; then
+    echo "test-wayland.sh: failed on ${failed[*]}" >&2
+    exit 1
+fi
