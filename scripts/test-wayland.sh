@@ -13,9 +13,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Each suite with the functions of it that run there (all when none are named). Of the view's
 # suite, the session through the window is left out: it chooses its rate with clicks that the
 # test makes up itself, which Qt does not take for opening a drop-down list on Wayland
-# (tst_startup chooses a rate with real ones).
+# (tst_startup chooses a rate with real ones). The start is taken twice more, as what a
+# compositor does at a start may differ from one start to the next.
 suites=(
     "tst_startup"
+    "tst_startup mainWindowActiveAtStart viewHidesNoControl"
+    "tst_startup mainWindowActiveAtStart viewHidesNoControl"
     "tst_virtualmoduleview linesInPanelOrder severalModules readOnly besideMainWindow closingMainWindowEndsProgram closingViewKeepsPanel"
     "tst_keyboard"
     "tst_lines"
