@@ -24,3 +24,6 @@ orvant_add_test(tst_xserverrelease tst_xserverrelease.cpp EMULATED_USB TIMEOUT 1
 # leak check of a run on an X display. Needs Xvfb; skips without it.
 orvant_add_test(tst_xdisplayexit tst_xdisplayexit.cpp TIMEOUT 120 LIBRARIES orvant_processwatch
     ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
+
+# Past the give-back, the rest of the program's end (Qt's teardown) is bounded in time.
+orvant_add_test(tst_exitdeadline tst_exitdeadline.cpp)
