@@ -6,7 +6,7 @@
 #include "app/optionerrors.h"
 #include "app/utf8locale.h"
 #include "driver/diagnosticline.h"
-#include "interruption.h"
+#include "app/interruption.h"
 #include "modulecheck.h"
 
 #include <QCommandLineParser>

@@ -5,7 +5,7 @@
 #include "driver/libftdi/ftdidevicelist.h"
 #include "driver/libftdi/kernelgiveback.h"
 #include "driver/libftdi/usbsysfs.h"
-#include "interruption.h"
+#include "app/interruption.h"
 #include "linediagnosis.h"
 #include "main/baudrates.h"
 
