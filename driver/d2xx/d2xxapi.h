@@ -13,7 +13,8 @@
 #define ORVANT_D2XX_API
 #endif
 
-// The six exports of the vendor library that the panel uses, as they are looked up by name.
+// The exports of the vendor library that the programs use, as they are looked up by name: the
+// six of the panel's window, and FT_GetBitMode that reads the pins.
 namespace d2xx {
 
 using ListDevicesFunction = FT_STATUS(ORVANT_D2XX_API *)(void *arg1, void *arg2,
@@ -26,5 +27,7 @@ using WriteFunction = FT_STATUS(ORVANT_D2XX_API *)(FT_HANDLE handle, void *buffe
                                                    std::uint32_t bytesToWrite,
                                                    std::uint32_t *bytesWritten);
 using CloseFunction = FT_STATUS(ORVANT_D2XX_API *)(FT_HANDLE handle);
+// Writes the levels of the pins (D0 to D7, bit n for Dn) to *pins.
+using GetBitModeFunction = FT_STATUS(ORVANT_D2XX_API *)(FT_HANDLE handle, std::uint8_t *pins);
 
 } // namespace d2xx

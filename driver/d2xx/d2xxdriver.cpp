@@ -80,6 +80,7 @@ bool D2xxDriver::load() {
     m_setBitMode = resolve<d2xx::SetBitModeFunction>(m_library, "FT_SetBitMode", missing);
     m_write = resolve<d2xx::WriteFunction>(m_library, "FT_Write", missing);
     m_close = resolve<d2xx::CloseFunction>(m_library, "FT_Close", missing);
+    m_getBitMode = reinterpret_cast<d2xx::GetBitModeFunction>(m_library.resolve("FT_GetBitMode"));
     if (!missing.isEmpty()) {
         m_loadProblem = {DriverProblemKind::LibraryIncomplete,
                          QStringLiteral("the D2XX library '%1' lacks %2")
@@ -145,4 +146,30 @@ FT_STATUS D2xxDriver::FT_Close(FT_HANDLE handle) {
     // a second close must not reach it.
     m_handles.remove(handle);
     return m_close(handle);
+}
+
+FT_STATUS D2xxDriver::FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) {
+    if (const FT_STATUS refused = checkHandle(handle))
+        return refused;
+    if (!m_getBitMode)
+        return FT_NOT_SUPPORTED;
+    if (!pins)
+        return FT_INVALID_PARAMETER;
+    return m_getBitMode(handle, pins);
+}
+
+FT_STATUS D2xxDriver::moduleInfo(int deviceNumber, ModuleInfo *info) {
+    if (!m_loaded)
+        return FT_OTHER_ERROR;
+    if (!info)
+        return FT_INVALID_PARAMETER;
+    std::uint32_t count = 0;
+    if (const FT_STATUS status = m_listDevices(&count, nullptr, FT_LIST_NUMBER_ONLY))
+        return status;
+    if (deviceNumber < 0 || std::uint32_t(deviceNumber) >= count)
+        return FT_DEVICE_NOT_FOUND;
+    // The library's list by index gives no USB path, and whether another program holds a
+    // module only shows when it is opened.
+    *info = ModuleInfo{};
+    return FT_OK;
 }

@@ -59,6 +59,10 @@ QString UsbSysfsDevice::product() const {
     return isShown() ? KernelFiles::firstLine(m_devices + m_name + u"/product"_s) : QString();
 }
 
+QString UsbSysfsDevice::serialNumber() const {
+    return isShown() ? KernelFiles::firstLine(m_devices + m_name + u"/serial"_s) : QString();
+}
+
 QString UsbSysfsDevice::interfaceDirectory(int interface) const {
     if (!isShown())
         return {};

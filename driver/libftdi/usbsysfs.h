@@ -28,6 +28,10 @@ public:
     bool isShown() const { return !m_name.isEmpty(); }
     // The product text the device gives, empty when it gives none.
     QString product() const;
+    // The serial number the device gives, empty when it gives none.
+    QString serialNumber() const;
+    // Its bus and port path, the name sysfs gives it ("1-1.4"); empty when not shown.
+    QString portPath() const { return m_name; }
     // The folder of the interface ("<sys>/bus/usb/devices/1-1.4:1.0"), empty when sysfs
     // does not show it.
     QString interfaceDirectory(int interface) const;

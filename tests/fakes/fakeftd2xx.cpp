@@ -64,6 +64,8 @@ std::uint32_t recorded(const FakeD2xxCall &call, std::uint32_t status) {
     switch (call.function) {
     case FakeD2xxFunction::ListDevices:
         std::fprintf(file, "FT_ListDevices flags=0x%08x", unsigned(call.value));
+        if (call.value & FT_LIST_BY_INDEX)
+            std::fprintf(file, " index=%u", unsigned(reinterpret_cast<std::uintptr_t>(call.arg1)));
         break;
     case FakeD2xxFunction::Open:
         std::fprintf(file, "FT_Open device=%u handle=%d", unsigned(call.value), handle);
@@ -82,6 +84,9 @@ std::uint32_t recorded(const FakeD2xxCall &call, std::uint32_t status) {
         break;
     case FakeD2xxFunction::Close:
         std::fprintf(file, "FT_Close handle=%d", handle);
+        break;
+    case FakeD2xxFunction::GetBitMode:
+        std::fprintf(file, "FT_GetBitMode handle=%d", handle);
         break;
     }
     std::fprintf(file, " -> %u\n", unsigned(status));
@@ -102,6 +107,20 @@ FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_ListDevices(void *arg1, void *arg2, std
     call.value = flags;
     if (const std::uint32_t status = statusOf(call.function))
         return recorded(call, status);
+    if (flags & FT_LIST_BY_INDEX) {
+        // Module n (from 0) is "FAKE0000<n + 1>", "Fake D2XX module".
+        const auto index = reinterpret_cast<std::uintptr_t>(arg1);
+        if (index >= state.deviceCount)
+            return recorded(call, FT_DEVICE_NOT_FOUND);
+        char *text = static_cast<char *>(arg2);
+        if (flags == (FT_LIST_BY_INDEX | FT_OPEN_BY_SERIAL_NUMBER))
+            std::snprintf(text, FT_LIST_TEXT_SIZE, "FAKE%04u", unsigned(index + 1));
+        else if (flags == (FT_LIST_BY_INDEX | FT_OPEN_BY_DESCRIPTION))
+            std::snprintf(text, FT_LIST_TEXT_SIZE, "Fake D2XX module");
+        else
+            return recorded(call, FT_INVALID_PARAMETER);
+        return recorded(call, 0);
+    }
     *static_cast<std::uint32_t *>(arg1) = state.deviceCount;
     return recorded(call, 0);
 }
@@ -161,4 +180,13 @@ FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_Close(FT_HANDLE handle) {
     delete static_cast<FakeDevice *>(handle);
     --state.openHandles;
     return recorded(call, statusOf(call.function));
+}
+
+FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) {
+    FakeD2xxCall &call = record(FakeD2xxFunction::GetBitMode);
+    call.handle = handle;
+    if (const std::uint32_t status = statusOf(call.function))
+        return recorded(call, status);
+    *pins = state.pins;
+    return recorded(call, 0);
 }

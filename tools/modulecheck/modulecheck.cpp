@@ -270,7 +270,7 @@ void ModuleCheck::checkOutputs() {
         }
         std::this_thread::sleep_for(Settle);
         std::uint8_t levels = 0;
-        status = m_driver.readPins(m_handle, &levels);
+        status = m_driver.FT_GetBitMode(m_handle, &levels);
         if (status != FT_OK) {
             m_report.fail(name + bits(pattern.levels),
                           QStringLiteral("reading the pins: ") + statusText(status),
@@ -313,7 +313,7 @@ void ModuleCheck::checkInputs() {
         return;
     std::this_thread::sleep_for(Settle);
     std::uint8_t levels = 0;
-    const FT_STATUS status = m_driver.readPins(m_handle, &levels);
+    const FT_STATUS status = m_driver.FT_GetBitMode(m_handle, &levels);
     if (status != FT_OK) {
         m_report.fail(QStringLiteral("levels read"), statusText(status));
         return;
