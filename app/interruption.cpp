@@ -50,8 +50,8 @@ Interruption::~Interruption() {
 #ifdef Q_OS_UNIX
         sigaction(HandledSignals[index], &g_previous[index], nullptr);
 #else
-        std::signal(HandledSignals[index], g_previous[index] == SIG_ERR ? SIG_DFL
-                                                                        : g_previous[index]);
+        std::signal(HandledSignals[index],
+                    g_previous[index] == SIG_ERR ? SIG_DFL : g_previous[index]);
 #endif
     }
 }

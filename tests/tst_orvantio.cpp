@@ -12,7 +12,9 @@
 #include "driver/drivercall.h"
 #include "driver/simulated/simulateddriver.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -101,8 +103,8 @@ void tst_OrvantIo::commandLineErrors_data() {
     QTest::newRow("unknown command")
         << QStringList{u"toggle"_s, u"D3"_s}
         << u"Unknown command 'toggle': choose list, read, set or write."_s;
-    QTest::newRow("unknown option") << QStringList{u"--fast"_s, u"read"_s}
-                                    << u"Unknown option 'fast'."_s;
+    QTest::newRow("unknown option")
+        << QStringList{u"--fast"_s, u"read"_s} << u"Unknown option 'fast'."_s;
     QTest::newRow("set without lines")
         << QStringList{u"set"_s} << u"set needs at least one line, as D3=1."_s;
     const QString wanted = u": give a line D0 to D7 with =1, =0 or =in, as D3=1."_s;
@@ -112,9 +114,8 @@ void tst_OrvantIo::commandLineErrors_data() {
                              << u"Bad value 'D3=2' for set"_s + wanted;
     QTest::newRow("no level") << QStringList{u"set"_s, u"D3"_s}
                               << u"Bad value 'D3' for set"_s + wanted;
-    QTest::newRow("good line, then a bad one")
-        << QStringList{u"set"_s, u"D1=1"_s, u"D3=high"_s}
-        << u"Bad value 'D3=high' for set"_s + wanted;
+    QTest::newRow("good line, then a bad one") << QStringList{u"set"_s, u"D1=1"_s, u"D3=high"_s}
+                                               << u"Bad value 'D3=high' for set"_s + wanted;
     QTest::newRow("control character quoted")
         << QStringList{u"set"_s, u"D3=\x1b[2J"_s} << u"Bad value 'D3=\\x1b[2J' for set"_s + wanted;
     QTest::newRow("line twice") << QStringList{u"set"_s, u"D3=1"_s, u"d3=0"_s}
@@ -122,18 +123,17 @@ void tst_OrvantIo::commandLineErrors_data() {
     const QString byte = u": give a byte from 0 to 255, as 0xA5, 165 or 0b10100101."_s;
     QTest::newRow("byte too big") << QStringList{u"write"_s, u"0x100"_s}
                                   << u"Bad value '0x100' for write"_s + byte;
-    QTest::newRow("byte not a number") << QStringList{u"write"_s, u"A5"_s}
-                                       << u"Bad value 'A5' for write"_s + byte;
-    QTest::newRow("negative byte") << QStringList{u"write"_s, u"-1"_s}
-                                   << u"Unknown option '1'."_s;
+    QTest::newRow("byte not a number")
+        << QStringList{u"write"_s, u"A5"_s} << u"Bad value 'A5' for write"_s + byte;
+    QTest::newRow("negative byte") << QStringList{u"write"_s, u"-1"_s} << u"Unknown option '1'."_s;
     QTest::newRow("write without byte")
         << QStringList{u"write"_s} << u"write needs the byte for D7 to D0, as 0xA5."_s;
-    QTest::newRow("write two bytes") << QStringList{u"write"_s, u"1"_s, u"2"_s}
-                                     << u"Unexpected argument '2'."_s;
+    QTest::newRow("write two bytes")
+        << QStringList{u"write"_s, u"1"_s, u"2"_s} << u"Unexpected argument '2'."_s;
     QTest::newRow("read a bad line") << QStringList{u"read"_s, u"D9"_s}
                                      << u"Bad value 'D9' for read: give a line D0 to D7, as D3."_s;
-    QTest::newRow("list with an argument") << QStringList{u"list"_s, u"all"_s}
-                                           << u"Unexpected argument 'all'."_s;
+    QTest::newRow("list with an argument")
+        << QStringList{u"list"_s, u"all"_s} << u"Unexpected argument 'all'."_s;
     QTest::newRow("list with a choice")
         << QStringList{u"--device"_s, u"1"_s, u"list"_s}
         << u"list shows every module: it takes no --device, --serial or --usb-path."_s;
@@ -174,8 +174,7 @@ void tst_OrvantIo::commandLineRequests_data() {
     // outputs, levels, inputs of the change, as D7 ... D0
     QTest::addColumn<QString>("change");
     QTest::newRow("set two lines") << QStringList{u"set"_s, u"D3=1"_s, u"D5=0"_s}
-                                   << IoRequest::Command::Set
-                                   << u"00101000 00001000 00000000"_s;
+                                   << IoRequest::Command::Set << u"00101000 00001000 00000000"_s;
     QTest::newRow("set an input, lower case")
         << QStringList{u"set"_s, u"d0=in"_s, u"D7=1"_s} << IoRequest::Command::Set
         << u"10000000 10000000 00000001"_s;
@@ -183,8 +182,8 @@ void tst_OrvantIo::commandLineRequests_data() {
                                << u"11111111 10100101 00000000"_s;
     QTest::newRow("write binary") << QStringList{u"write"_s, u"0b101"_s}
                                   << IoRequest::Command::Write << u"11111111 00000101 00000000"_s;
-    QTest::newRow("write decimal") << QStringList{u"write"_s, u"255"_s}
-                                   << IoRequest::Command::Write << u"11111111 11111111 00000000"_s;
+    QTest::newRow("write decimal") << QStringList{u"write"_s, u"255"_s} << IoRequest::Command::Write
+                                   << u"11111111 11111111 00000000"_s;
     QTest::newRow("read") << QStringList{u"read"_s} << IoRequest::Command::Read
                           << u"00000000 00000000 00000000"_s;
 }
@@ -204,7 +203,7 @@ void tst_OrvantIo::programRefusesBadInput_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("error");
     QTest::newRow("bad line") << QStringList{u"--driver"_s, u"simulated"_s, u"--trace"_s,
-                                             u"set"_s, u"D3=1"_s, u"D9=0"_s}
+                                             u"set"_s,      u"D3=1"_s,      u"D9=0"_s}
                               << u"orvant-io: Bad value 'D9=0' for set: give a line D0 to D7 "
                                  "with =1, =0 or =in, as D3=1."_s;
     QTest::newRow("bad byte") << QStringList{u"--driver"_s, u"simulated"_s, u"--trace"_s,
@@ -243,9 +242,9 @@ void tst_OrvantIo::linesNotNamedKept_data() {
     QTest::newRow("one line, then another")
         << QList<QStringList>{{u"set"_s, u"D3=1"_s, u"D5=0"_s}, {u"set"_s, u"D6=1"_s}}
         << u"01101000"_s << u"01001000"_s;
-    QTest::newRow("a line set again") << QList<QStringList>{{u"set"_s, u"D3=1"_s},
-                                                            {u"set"_s, u"D3=0"_s, u"D0=1"_s}}
-                                      << u"00001001"_s << u"00000001"_s;
+    QTest::newRow("a line set again")
+        << QList<QStringList>{{u"set"_s, u"D3=1"_s}, {u"set"_s, u"D3=0"_s, u"D0=1"_s}}
+        << u"00001001"_s << u"00000001"_s;
     QTest::newRow("an output made an input")
         << QList<QStringList>{{u"write"_s, u"0xFF"_s}, {u"set"_s, u"D2=in"_s}} << u"11111011"_s
         << u"11111111"_s;
@@ -279,10 +278,11 @@ void tst_OrvantIo::changeTakesNoLineThroughTheOtherLevel() {
     QStringList calls;
     for (const DriverCall &call : driver.calls())
         if (call.function == DriverFunction::SetBitMode || call.function == DriverFunction::Write)
-            calls.append(traceLine(call));
-    QCOMPARE(calls, (QStringList{u"FT_SetBitMode(handle=0x2, mask=0x08, mode=0x01) -> 0"_s,
-                                 u"FT_Write(handle=0x2, data=[28], length=1) -> 0, written=1"_s,
-                                 u"FT_SetBitMode(handle=0x2, mask=0x28, mode=0x01) -> 0"_s}));
+            calls.append(formatDriverCall(call));
+    QCOMPARE(calls,
+             (QStringList{u"FT_SetBitMode(handle=0x2, mask=0x08, mode=1) -> 0 FT_OK"_s,
+                          u"FT_Write(handle=0x2, data=[28], length=1) -> 0 FT_OK, written=1"_s,
+                          u"FT_SetBitMode(handle=0x2, mask=0x28, mode=1) -> 0 FT_OK"_s}));
 }
 
 void tst_OrvantIo::recordContradictedByThePins() {
@@ -311,7 +311,7 @@ void tst_OrvantIo::readChangesNothing() {
     for (const DriverCall &call : driver.calls())
         QVERIFY2(call.function != DriverFunction::SetBitMode &&
                      call.function != DriverFunction::Write,
-                 qPrintable(traceLine(call)));
+                 qPrintable(formatDriverCall(call)));
     const Outcome named = runOn(driver, {u"read"_s, u"D0"_s, u"D6"_s, u"D4"_s}, records());
     QCOMPARE(named.out, u"1 1 0\n"_s);
 }
@@ -327,8 +327,8 @@ void tst_OrvantIo::moduleChosen_data() {
         << 2 << QStringList{} << int(IoRun::NoModule) << -1
         << u"orvant-io: 2 modules are attached: choose one with --device, --serial or "
            "--usb-path (orvant-io list shows them)."_s;
-    QTest::newRow("the second") << 2 << QStringList{u"--device"_s, u"1"_s} << int(IoRun::Done)
-                                << 1 << QString();
+    QTest::newRow("the second") << 2 << QStringList{u"--device"_s, u"1"_s} << int(IoRun::Done) << 1
+                                << QString();
     QTest::newRow("beyond the count")
         << 2 << QStringList{u"--device"_s, u"2"_s} << int(IoRun::NoModule) << -1
         << u"orvant-io: no module 2: 2 found (--device counts from 0)."_s;
@@ -408,8 +408,8 @@ void tst_OrvantIo::moduleFailsHalfWay() {
     // module is closed all the same.
     SimulatedDriver driver;
     QCOMPARE(runOn(driver, {u"set"_s, u"D3=1"_s}, records()).exitCode, IoRun::Done);
-    const QString record = records() + u'/' +
-                           LineRecords::fileName(driver.module(0).serialNumber(), QString());
+    const QString record =
+        records() + u'/' + LineRecords::fileName(driver.identity(0).serialNumber, QString());
     QVERIFY2(QFile::exists(record), qPrintable(record));
     driver.injectFault(DriverFunction::Write, FT_IO_ERROR);
     const Outcome outcome = runOn(driver, {u"set"_s, u"D4=1"_s}, records());
@@ -422,9 +422,8 @@ void tst_OrvantIo::moduleFailsHalfWay() {
 
 void tst_OrvantIo::json() {
     SimulatedDriver driver(2);
-    const Outcome set =
-        runOn(driver, {u"--json"_s, u"--device"_s, u"1"_s, u"set"_s, u"D7=0"_s, u"D0=1"_s},
-              records());
+    const Outcome set = runOn(
+        driver, {u"--json"_s, u"--device"_s, u"1"_s, u"set"_s, u"D7=0"_s, u"D0=1"_s}, records());
     QCOMPARE(set.exitCode, IoRun::Done);
     const QJsonObject levels = QJsonDocument::fromJson(set.out.toUtf8()).object();
     QCOMPARE(levels.value(u"pins"_s).toString(), u"0x7F"_s);

@@ -115,8 +115,7 @@ IoCommandLine parseIoCommandLine(const QStringList &arguments) {
         u"N"_s);
     const QCommandLineOption device(
         u"device"_s, u"The module of that number, counted from 0 as list counts them."_s, u"N"_s);
-    const QCommandLineOption serial(u"serial"_s, u"The module with that serial number."_s,
-                                    u"S"_s);
+    const QCommandLineOption serial(u"serial"_s, u"The module with that serial number."_s, u"S"_s);
     const QCommandLineOption usbPath(
         u"usb-path"_s, u"The module on that USB bus and port path, as list shows it (1-1.2)."_s,
         u"path"_s);
@@ -152,8 +151,8 @@ IoCommandLine parseIoCommandLine(const QStringList &arguments) {
     }
     if (parser.isSet(modules)) {
         if (!request.driver->virtualModules)
-            return failure(u"--modules applies to --driver %1 only."_s.arg(
-                alternatives(backendNames(true))));
+            return failure(
+                u"--modules applies to --driver %1 only."_s.arg(alternatives(backendNames(true))));
         const QString value = parser.value(modules);
         const std::optional<int> count = numberIn(value, 0, MaximumModules);
         if (!count)
@@ -161,8 +160,8 @@ IoCommandLine parseIoCommandLine(const QStringList &arguments) {
                                                   u"a number from 0 to %1"_s.arg(MaximumModules)));
         request.modules = *count;
     }
-    const int choices = int(parser.isSet(device)) + int(parser.isSet(serial)) +
-                        int(parser.isSet(usbPath));
+    const int choices =
+        int(parser.isSet(device)) + int(parser.isSet(serial)) + int(parser.isSet(usbPath));
     if (choices > 1)
         return failure(u"Choose the module one way: --device, --serial or --usb-path."_s);
     if (parser.isSet(device)) {
@@ -185,9 +184,9 @@ IoCommandLine parseIoCommandLine(const QStringList &arguments) {
         request.usbPath = parser.value(usbPath);
         static const QRegularExpression form(u"^[0-9]+-[0-9]+(\\.[0-9]+)*$"_s);
         if (!form.match(request.usbPath).hasMatch())
-            return failure(OptionErrors::badValue(
-                u"--usb-path"_s, request.usbPath,
-                u"a bus and port path as list shows it, as 1-1.2"_s));
+            return failure(
+                OptionErrors::badValue(u"--usb-path"_s, request.usbPath,
+                                       u"a bus and port path as list shows it, as 1-1.2"_s));
         request.choice = IoRequest::Choice::UsbPath;
     }
     request.json = parser.isSet(json);
@@ -244,12 +243,13 @@ IoCommandLine parseIoCommandLine(const QStringList &arguments) {
             return failure(OptionErrors::unexpectedArgument(rest.at(1)));
         const std::optional<std::uint8_t> byte = byteValue(rest.constFirst());
         if (!byte)
-            return failure(OptionErrors::badValue(
-                u"write"_s, rest.constFirst(), u"a byte from 0 to 255, as 0xA5, 165 or 0b10100101"_s));
+            return failure(
+                OptionErrors::badValue(u"write"_s, rest.constFirst(),
+                                       u"a byte from 0 to 255, as 0xA5, 165 or 0b10100101"_s));
         request.change = {0xFF, *byte, 0};
     } else {
-        return failure(u"Unknown command '%1': choose list, read, set or write."_s.arg(
-            shownValue(command)));
+        return failure(
+            u"Unknown command '%1': choose list, read, set or write."_s.arg(shownValue(command)));
     }
     return result;
 }

@@ -17,7 +17,7 @@ namespace {
 constexpr QStringView TryAgain = u"run orvant-io again";
 
 QString hex(std::uint8_t byte) {
-    return u"0x%1"_s.arg(byte, 2, 16, u'0').toUpper().replace(u"0X"_s, u"0x"_s);
+    return u"0x%1"_s.arg(uint(byte), 2, 16, QLatin1Char('0')).toUpper().replace(u"0X"_s, u"0x"_s);
 }
 
 // The reason of a status where the backend gave none, as the panel's failure texts mean it.
@@ -85,16 +85,26 @@ std::optional<std::vector<IoRun::Module>> IoRun::modules(int *exitCode) {
     for (std::uint32_t number = 0; number < count; ++number) {
         Module module;
         module.number = int(number);
-        ModuleIdentity identity;
-        if (m_driver.identify(int(number), &identity) == FT_OK) {
-            module.serial = identity.serialNumber;
-            module.description = identity.description;
-            module.usbPath = identity.usbPath;
-            module.free = identity.free;
+        module.serial = listedText(number, FT_OPEN_BY_SERIAL_NUMBER);
+        module.description = listedText(number, FT_OPEN_BY_DESCRIPTION);
+        ModuleInfo info;
+        if (m_driver.moduleInfo(int(number), &info) == FT_OK) {
+            module.usbPath = info.usbPath;
+            if (info.availability != ModuleAvailability::Unknown)
+                module.free = info.availability == ModuleAvailability::Free;
+            module.takenBecause = problemSentence(info.reason, TryAgain);
         }
         found.push_back(module);
     }
     return found;
+}
+
+QString IoRun::listedText(std::uint32_t number, std::uint32_t kind) {
+    char text[FT_LIST_TEXT_SIZE] = {};
+    if (m_driver.FT_ListDevices(reinterpret_cast<void *>(std::uintptr_t(number)), text,
+                                FT_LIST_BY_INDEX | kind) != FT_OK)
+        return {};
+    return QString::fromUtf8(text, qsizetype(qstrnlen(text, sizeof text)));
 }
 
 int IoRun::list(const IoRequest &request) {
@@ -114,6 +124,7 @@ int IoRun::list(const IoRequest &request) {
                                {u"usbPath"_s, jsonText(module.usbPath)}};
             object.insert(u"free"_s,
                           module.free ? QJsonValue(*module.free) : QJsonValue(QJsonValue::Null));
+            object.insert(u"takenBecause"_s, jsonText(module.takenBecause));
             array.append(object);
         }
         m_out << QJsonDocument(QJsonObject{{u"modules"_s, array}}).toJson(QJsonDocument::Compact)
@@ -136,6 +147,10 @@ int IoRun::list(const IoRequest &request) {
               << (module.usbPath.isEmpty() ? u"-"_s : module.usbPath).leftJustified(pathWidth)
               << u"  "_s << freeText(module).leftJustified(4) << u"  "_s
               << (module.description.isEmpty() ? u"-"_s : module.description) << '\n';
+    // Why a module is taken, below the table: the sentence is longer than a row.
+    for (const Module &module : *found)
+        if (!module.takenBecause.isEmpty())
+            m_out << u"module %1 is taken: "_s.arg(module.number) << module.takenBecause << '\n';
     m_out.flush();
     return Done;
 }
@@ -252,8 +267,8 @@ void IoRun::printLevels(const IoRequest &request, std::uint8_t levels,
             if (!asked || (asked & (1u << line)))
                 lines.insert(u"D%1"_s.arg(line), int((levels >> line) & 1u));
         QJsonObject object{{u"pins"_s, hex(levels)}, {u"lines"_s, lines}};
-        object.insert(u"outputs"_s, state ? QJsonValue(hex(state->outputs))
-                                          : QJsonValue(QJsonValue::Null));
+        object.insert(u"outputs"_s,
+                      state ? QJsonValue(hex(state->outputs)) : QJsonValue(QJsonValue::Null));
         m_out << QJsonDocument(object).toJson(QJsonDocument::Compact) << '\n';
     } else if (asked) {
         QStringList named;

@@ -49,9 +49,14 @@ private:
         QString serial;
         QString description;
         QString usbPath;
-        // Whether no other program holds it, where the backend can tell.
+        // Whether no other program holds it, where the backend can tell, and why not.
         std::optional<bool> free;
+        QString takenBecause;
     };
+
+    // The serial number or description (kind: FT_OPEN_BY_...) of module number, empty
+    // where the driver gives none.
+    QString listedText(std::uint32_t number, std::uint32_t kind);
 
     int list(const IoRequest &request);
     // The modules as the driver counts them, or the exit code with its line told.
@@ -62,8 +67,7 @@ private:
     int change(const IoRequest &request, const Module &module);
     // The pins, or the exit code with its line told.
     std::optional<std::uint8_t> pins(int *exitCode);
-    void printLevels(const IoRequest &request, std::uint8_t pins,
-                     std::optional<LineState> state);
+    void printLevels(const IoRequest &request, std::uint8_t pins, std::optional<LineState> state);
     int failed(FT_STATUS status, const QString &what);
     int close(int exitCode);
     bool interrupted() const;

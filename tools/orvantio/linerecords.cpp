@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -33,7 +34,8 @@ QString escaped(const QString &text) {
         if (keptAsIs(char16_t(byte)))
             name += QLatin1Char(byte);
         else
-            name += u"%%1"_s.arg(uint(static_cast<unsigned char>(byte)), 2, 16, u'0').toUpper();
+            name += u"%%1"_s.arg(uint(static_cast<unsigned char>(byte)), 2, 16, QLatin1Char('0'))
+                        .toUpper();
     }
     return name;
 }
@@ -49,8 +51,7 @@ QString LineRecords::defaultFolder() {
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
         return runtime + u"/orvant-io"_s;
 #endif
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           u"/orvant-io"_s;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u"/orvant-io"_s;
 }
 
 QString LineRecords::fileName(const QString &serialNumber, const QString &usbPath) {
@@ -70,8 +71,8 @@ bool LineRecords::preparedFolder(QString *error) const {
         return false;
     }
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = u"cannot make the folder %1: %2"_s.arg(m_folder, QString::fromLocal8Bit(
-                                                                      std::strerror(errno)));
+        *error = u"cannot make the folder %1: %2"_s.arg(
+            m_folder, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     // lstat: a link in its place is not taken, whatever it points to.
@@ -81,8 +82,8 @@ bool LineRecords::preparedFolder(QString *error) const {
         return false;
     }
     if (status.st_uid != ::getuid() || (status.st_mode & 077) != 0) {
-        *error = u"%1 is not the user's own (it must belong to the user, mode 0700)"_s.arg(
-            m_folder);
+        *error =
+            u"%1 is not the user's own (it must belong to the user, mode 0700)"_s.arg(m_folder);
         return false;
     }
     return true;

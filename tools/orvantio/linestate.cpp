@@ -11,7 +11,8 @@ LineState applied(LineState before, LineChange change) {
     after.outputs = std::uint8_t((before.outputs & ~named) | change.outputs);
     // An input named keeps its latch bit: it drives nothing, and a later output starts from
     // the level it had.
-    after.levels = std::uint8_t((before.levels & ~change.outputs) | (change.levels & change.outputs));
+    after.levels =
+        std::uint8_t((before.levels & ~change.outputs) | (change.levels & change.outputs));
     return after;
 }
 
@@ -28,7 +29,7 @@ QString lineNames(std::uint8_t mask) {
 }
 
 QString levelBits(std::uint8_t levels) {
-    return u"%1"_s.arg(levels, 8, 2, u'0');
+    return u"%1"_s.arg(uint(levels), 8, 2, QLatin1Char('0'));
 }
 
 QString stateText(LineState state) {

@@ -54,8 +54,7 @@ int main(int argc, char **argv) {
     sendQtMessagesToDiagnosticLines();
     const IoRequest &request = line.request;
     QString error;
-    DriverSelection selection =
-        makeDriver(*request.driver, request.modules, request.trace, &error);
+    DriverSelection selection = makeDriver(*request.driver, request.modules, request.trace, &error);
     if (!selection.backend) {
         err << OptionErrors::failureLines(u"orvant-io"_s, error) << '\n';
         return BadCommandLine;
