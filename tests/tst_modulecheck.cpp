@@ -373,7 +373,7 @@ void tst_ModuleCheck::badCommandLine_data() {
     QTest::newRow("no number") << QStringList{u"--device"_s}
                                << error(u"Missing value after '--device'."_s);
     QTest::newRow("unknown option")
-        << QStringList{u"--driver"_s, u"simulated"_s} << error(u"Unknown option 'driver'."_s);
+        << QStringList{u"--speed"_s, u"fast"_s} << error(u"Unknown option 'speed'."_s);
     // A value is quoted as the panel quotes it: one line, control characters escaped, cut
     // after 60 characters.
     QTest::newRow("line feed in the value")
