@@ -27,9 +27,9 @@ struct IoRequest {
     int modules = 1;
     bool json = false;
     bool trace = false;
-    // For set and write: what changes. For read: the lines whose levels are asked for (the
-    // outputs field; none for all eight).
+    // For set and write: what changes.
     LineChange change;
+    // For read: the lines whose levels are asked for (bit n for Dn); none for all eight.
     std::uint8_t readLines = 0;
 };
 

@@ -187,8 +187,11 @@ std::optional<IoRun::Module> IoRun::chosen(const IoRequest &request, int *exitCo
         for (const Module &module : *found) {
             if (bySerial ? module.serial == request.serial : module.usbPath == request.usbPath) {
                 if (match) {
-                    tell(u"two modules have the serial number %1: choose one with --device or "
-                         "--usb-path."_s.arg(request.serial));
+                    // Two channels of one chip share its USB path.
+                    tell(bySerial ? u"two modules have the serial number %1: choose one with "
+                                    "--device or --usb-path."_s.arg(request.serial)
+                                  : u"two modules are on USB path %1 (the channels of one chip): "
+                                    "choose one with --device or --serial."_s.arg(request.usbPath));
                     return std::nullopt;
                 }
                 match = module;
@@ -290,9 +293,12 @@ int IoRun::read(const IoRequest &request, const Module &module) {
     const std::optional<std::uint8_t> levels = pins(&exitCode);
     if (!levels)
         return exitCode;
+    // The directions as the last run left them, where the pins still agree.
     std::optional<LineState> state;
     if (m_records)
         state = m_records->load(LineRecords::fileName(module.serial, module.usbPath));
+    if (state && contradictedOutputs(*state, *levels) != 0)
+        state.reset();
     printLevels(request, *levels, state);
     return Done;
 }
@@ -318,11 +324,10 @@ int IoRun::change(const IoRequest &request, const Module &module) {
                      lineNames(contradicted)));
         else
             before = *kept;
-    } else if (unnamed && (*levelsBefore != 0xFF || m_records)) {
+    } else if (unnamed && m_records) {
         // Nothing is known of the lines not named; an input drives nothing.
-        if (m_records)
-            tell(u"no record of this module's lines: the lines not named (%1) are made inputs."_s
-                     .arg(lineNames(unnamed)));
+        tell(u"no record of this module's lines: the lines not named (%1) are made inputs."_s.arg(
+            lineNames(unnamed)));
     }
     const LineState after = applied(before, request.change);
 
