@@ -12,9 +12,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The check run to its end, its lines ending in a line feed on every system (Windows ends
+// the console's lines in CR LF).
 ToolRun check(const QStringList &arguments) {
-    return runTool(QString::fromUtf8(ORVANT_MODULE_CHECK),
-                   QStringList{u"--driver"_s, u"simulated"_s} + arguments, 60000);
+    ToolRun run = runTool(QString::fromUtf8(ORVANT_MODULE_CHECK),
+                          QStringList{u"--driver"_s, u"simulated"_s} + arguments, 60000);
+    run.out.remove(u'\r');
+    run.err.remove(u'\r');
+    return run;
 }
 
 // The lines of the closing section, after "Result: FAIL, n faults:".

@@ -219,7 +219,10 @@ void tst_OrvantIo::programRefusesBadInput() {
     // would be a line of its own.
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
-    const ToolRun run = runTool(QString::fromUtf8(ORVANT_IO), arguments, 30000);
+    ToolRun run = runTool(QString::fromUtf8(ORVANT_IO), arguments, 30000);
+    // Windows ends the console's lines in CR LF.
+    run.out.remove(u'\r');
+    run.err.remove(u'\r');
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QString());
     QCOMPARE(run.err, error + u'\n' + Hint + u'\n');
@@ -443,6 +446,9 @@ void tst_OrvantIo::json() {
 void tst_OrvantIo::recordFolderNotPrivate() {
     // A folder that others may enter is not taken: the run still works, says so, and leaves
     // nothing there.
+#ifndef Q_OS_UNIX
+    QSKIP("the folder's owner and mode are checked where files have them (Unix)");
+#endif
     const QString folder = records() + u"/shared"_s;
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
