@@ -424,10 +424,11 @@ void tst_CommandLine::traceReportsEachOperation() {
         chooseFromList(form.CB_Baud, u"9600"_s);
         click(form.BUT_discon);
     });
-    QCOMPARE(lines, QStringList({u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s,
-                                 u"FT_Open(device=0) -> 0, handle=0x1"_s,
-                                 u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0"_s,
-                                 u"FT_Close(handle=0x1) -> 0"_s}));
+    QCOMPARE(lines,
+             QStringList({u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0 FT_OK, count=1"_s,
+                          u"FT_Open(device=0) -> 0 FT_OK, handle=0x1"_s,
+                          u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0 FT_OK"_s,
+                          u"FT_Close(handle=0x1) -> 0 FT_OK"_s}));
     QCOMPARE(form.PAN_Baud->caption(), u"9600"_s);
     QCOMPARE(selection.simulated->calls().size(), std::size_t(4));
 }
@@ -457,22 +458,23 @@ void tst_CommandLine::deviceChoosesModule_data() {
     const QString open = u"geöffnet"_s;
     const QString closed = u"geschlossen"_s;
     QTest::newRow("first by default")
-        << QStringList{u"--modules=2"_s} << u"FT_Open(device=0) -> 0, handle=0x1"_s << open
+        << QStringList{u"--modules=2"_s} << u"FT_Open(device=0) -> 0 FT_OK, handle=0x1"_s << open
         << QStringList{open, closed};
     QTest::newRow("second") << QStringList{u"--modules"_s, u"2"_s, u"--device"_s, u"1"_s}
-                            << u"FT_Open(device=1) -> 0, handle=0x1"_s << open
+                            << u"FT_Open(device=1) -> 0 FT_OK, handle=0x1"_s << open
                             << QStringList{closed, open};
-    QTest::newRow("third of three")
-        << QStringList{u"--modules=3"_s, u"--device=2"_s} << u"FT_Open(device=2) -> 0, handle=0x1"_s
-        << open << QStringList{closed, closed, open};
+    QTest::newRow("third of three") << QStringList{u"--modules=3"_s, u"--device=2"_s}
+                                    << u"FT_Open(device=2) -> 0 FT_OK, handle=0x1"_s << open
+                                    << QStringList{closed, closed, open};
     QTest::newRow("beyond the list")
-        << QStringList{u"--modules=2"_s, u"--device=2"_s} << u"FT_Open(device=2) -> 2"_s << closed
-        << QStringList{closed, closed};
-    QTest::newRow("far beyond the list")
-        << QStringList{u"--modules=1"_s, u"--device=2147483647"_s}
-        << u"FT_Open(device=2147483647) -> 2"_s << closed << QStringList{closed};
+        << QStringList{u"--modules=2"_s, u"--device=2"_s}
+        << u"FT_Open(device=2) -> 2 FT_DEVICE_NOT_FOUND"_s << closed << QStringList{closed, closed};
+    QTest::newRow("far beyond the list") << QStringList{u"--modules=1"_s, u"--device=2147483647"_s}
+                                         << u"FT_Open(device=2147483647) -> 2 FT_DEVICE_NOT_FOUND"_s
+                                         << closed << QStringList{closed};
     QTest::newRow("no module") << QStringList{u"--modules=0"_s, u"--device=0"_s}
-                               << u"FT_Open(device=0) -> 2"_s << closed << QStringList{};
+                               << u"FT_Open(device=0) -> 2 FT_DEVICE_NOT_FOUND"_s << closed
+                               << QStringList{};
 }
 
 void tst_CommandLine::deviceChoosesModule() {

@@ -208,11 +208,11 @@ void tst_SimulatedDriver::lineLevels() {
 void tst_SimulatedDriver::tracedDeviceNumber_data() {
     QTest::addColumn<int>("device");
     QTest::addColumn<QString>("line");
-    QTest::newRow("first") << 0 << u"FT_Open(device=0) -> 0, handle=0x1"_s;
-    QTest::newRow("beyond the list") << 1 << u"FT_Open(device=1) -> 2"_s;
-    QTest::newRow("negative") << -1 << u"FT_Open(device=-1) -> 2"_s;
+    QTest::newRow("first") << 0 << u"FT_Open(device=0) -> 0 FT_OK, handle=0x1"_s;
+    QTest::newRow("beyond the list") << 1 << u"FT_Open(device=1) -> 2 FT_DEVICE_NOT_FOUND"_s;
+    QTest::newRow("negative") << -1 << u"FT_Open(device=-1) -> 2 FT_DEVICE_NOT_FOUND"_s;
     QTest::newRow("lowest") << std::numeric_limits<int>::min()
-                            << u"FT_Open(device=-2147483648) -> 2"_s;
+                            << u"FT_Open(device=-2147483648) -> 2 FT_DEVICE_NOT_FOUND"_s;
 }
 
 void tst_SimulatedDriver::tracedDeviceNumber() {
@@ -256,12 +256,12 @@ void tst_SimulatedDriver::tracingPassesThroughAndReports() {
     simulated.injectFault(DriverFunction::Close, FT_IO_ERROR);
     QCOMPARE(tracing.FT_Close(handle), FT_STATUS(FT_IO_ERROR));
     QCOMPARE(lines, QStringList({
-                        u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s,
-                        u"FT_Open(device=0) -> 0, handle=0x1"_s,
-                        u"FT_SetBaudRate(handle=0x1, baud=115200) -> 0"_s,
-                        u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0"_s,
-                        u"FT_Write(handle=0x1, data=[81], length=1) -> 0, written=1"_s,
-                        u"FT_Close(handle=0x1) -> 4"_s,
+                        u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0 FT_OK, count=1"_s,
+                        u"FT_Open(device=0) -> 0 FT_OK, handle=0x1"_s,
+                        u"FT_SetBaudRate(handle=0x1, baud=115200) -> 0 FT_OK"_s,
+                        u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0 FT_OK"_s,
+                        u"FT_Write(handle=0x1, data=[81], length=1) -> 0 FT_OK, written=1"_s,
+                        u"FT_Close(handle=0x1) -> 4 FT_IO_ERROR"_s,
                     }));
     // The trace reads the same as the simulated backend's own record.
     QStringList recorded;
