@@ -103,6 +103,8 @@ QString formatStatus(FT_STATUS status) {
 QString formatModuleInfo(const ModuleInfo &info) {
     QString text = QStringLiteral("usb=") +
                    (info.usbPath.isEmpty() ? QStringLiteral("?") : info.usbPath) +
+                   (info.channel > 0 ? QStringLiteral(" channel %1").arg(QChar(u'A' + info.channel))
+                                     : QString()) +
                    QStringLiteral(", ");
     switch (info.availability) {
     case ModuleAvailability::Unknown:

@@ -438,6 +438,7 @@ FT_STATUS LibftdiDriver::moduleInfo(int deviceNumber, ModuleInfo *info) {
     const UsbSysfsDevice sysfs(bus, address, m_roots.sys);
     ModuleInfo found;
     found.usbPath = sysfs.portPath();
+    found.channel = channel.interface;
     const auto taken = [&found](DriverProblem reason = {}) {
         found.availability = ModuleAvailability::Taken;
         found.reason = std::move(reason);
