@@ -43,6 +43,8 @@ public:
 private:
     QString m_error;
     DriverSelection m_selection;
+    // Opens the module the command line chose, and says why when there is none.
+    std::unique_ptr<Driver> m_moduleChoice;
     // Tells the user on stderr why the driver cannot do its work.
     std::unique_ptr<Driver> m_problemLines;
     std::unique_ptr<TFRM_Main> m_window;

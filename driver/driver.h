@@ -30,6 +30,9 @@ struct ModuleInfo {
     // and what happened, no advice): none when it is free, when it is taken by this driver
     // itself, or when the backend cannot say.
     DriverProblem reason;
+    // The chip's channel (its USB interface) that the number stands for: 0 for A, 1 for B;
+    // 0 on a chip with one channel and where the backend does not know.
+    int channel = 0;
     bool operator==(const ModuleInfo &) const = default;
 };
 

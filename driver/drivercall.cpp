@@ -14,9 +14,9 @@ QString arguments(const DriverCall &call) {
     switch (call.function) {
     case DriverFunction::ListDevices:
         if (call.value & FT_LIST_BY_INDEX)
-            return QStringLiteral("index=%1, arg2=%2, flags=%3")
+            return QStringLiteral("index=%1, flags=%2")
                 .arg(reinterpret_cast<quintptr>(call.arg1))
-                .arg(formatHandle(call.arg2), hex(call.value, 8));
+                .arg(hex(call.value, 8));
         return QStringLiteral("arg2=%1, flags=%2").arg(formatHandle(call.arg2), hex(call.value, 8));
     case DriverFunction::Open:
         // The device number is an int; value holds its bits.
@@ -103,6 +103,8 @@ QString formatStatus(FT_STATUS status) {
 QString formatModuleInfo(const ModuleInfo &info) {
     QString text = QStringLiteral("usb=") +
                    (info.usbPath.isEmpty() ? QStringLiteral("?") : info.usbPath) +
+                   (info.channel > 0 ? QStringLiteral(" channel %1").arg(QChar(u'A' + info.channel))
+                                     : QString()) +
                    QStringLiteral(", ");
     switch (info.availability) {
     case ModuleAvailability::Unknown:

@@ -57,7 +57,7 @@ void tst_ModuleCheckSimulated::soundModule() {
                               " on its simulated backend"_s),
              qPrintable(run.out));
     QVERIFY2(
-        run.out.contains(QRegularExpression(u"^  0 +SIM00001 +ORVANT virtual module +<- checked$"_s,
+        run.out.contains(QRegularExpression(u"^  0 +- +SIM00001 +ORVANT virtual module +<- checked$"_s,
                                             QRegularExpression::MultilineOption)),
         qPrintable(run.out));
     QVERIFY(run.out.endsWith(u"Result: PASS, every row holds.\n"_s));
@@ -92,7 +92,8 @@ void tst_ModuleCheckSimulated::faults() {
 
 void tst_ModuleCheckSimulated::moduleStopsAnswering() {
     // The first call on the open module waits its 0.9 s in vain: one verdict says so, no
-    // other row is tried (each would wait as long), and the module is only closed.
+    // other row is tried (each would wait as long); one leaving request finds the module still
+    // silent, and the module is only closed.
     const ToolRun run = check({u"--fault"_s, u"stops"_s});
     QVERIFY2(run.exitCode == 1, qPrintable(run.report()));
     const QStringList named = faultsNamed(run.out);

@@ -99,6 +99,9 @@ FT_STATUS D2xxDriver::checkHandle(FT_HANDLE handle) const {
 FT_STATUS D2xxDriver::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
     if (!m_loaded)
         return FT_OTHER_ERROR;
+    // The library writes a listed text to arg2 without looking.
+    if ((flags & FT_LIST_BY_INDEX) && !arg2)
+        return FT_INVALID_PARAMETER;
     return m_listDevices(arg1, arg2, flags);
 }
 

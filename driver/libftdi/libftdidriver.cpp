@@ -15,6 +15,7 @@
 #include <climits>
 #include <optional>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 struct LibftdiDriver::OpenChannel {
@@ -437,6 +438,7 @@ FT_STATUS LibftdiDriver::moduleInfo(int deviceNumber, ModuleInfo *info) {
     const UsbSysfsDevice sysfs(bus, address, m_roots.sys);
     ModuleInfo found;
     found.usbPath = sysfs.portPath();
+    found.channel = channel.interface;
     const auto taken = [&found](DriverProblem reason = {}) {
         found.availability = ModuleAvailability::Taken;
         found.reason = std::move(reason);
@@ -455,7 +457,8 @@ FT_STATUS LibftdiDriver::moduleInfo(int deviceNumber, ModuleInfo *info) {
         taken(givingBackProblem(bus, address));
     } else if (driver == QStringLiteral("usbfs")) {
         taken(heldElsewhereProblem(bus, address));
-    } else if (::access(node.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
+    } else if (::faccessat(AT_FDCWD, node.constData(), R_OK | W_OK, AT_EACCESS) != 0 &&
+               errno == EACCES) {
         taken(accessDeniedProblem(bus, address));
     } else if (!driver) {
         // Without sysfs nothing tells who holds it short of opening it.

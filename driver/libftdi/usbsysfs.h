@@ -25,7 +25,14 @@ public:
     // no such device (or there is no sysfs). A test gives a tree of its own for sys.
     UsbSysfsDevice(int bus, int address, const QString &sys = QStringLiteral("/sys"));
 
+    // The device at this bus and port path ("1-1.4", as portPath() gives it).
+    static UsbSysfsDevice atPortPath(const QString &path,
+                                     const QString &sys = QStringLiteral("/sys"));
+
     bool isShown() const { return !m_name.isEmpty(); }
+    // Its bus number and device address; 0 when not shown.
+    int bus() const;
+    int address() const;
     // The product text the device gives, empty when it gives none.
     QString product() const;
     // The serial number the device gives, empty when it gives none.
@@ -40,6 +47,8 @@ public:
     std::optional<QString> interfaceDriver(int interface) const;
 
 private:
+    UsbSysfsDevice() = default;
+
     QString m_devices;
     // The device's name in m_devices, its port path ("1-1.4"); empty when not shown.
     QString m_name;

@@ -12,11 +12,10 @@
 #include "driver/libftdi/ftdidevicelist.h"
 #include "driver/libftdi/kernelgiveback.h"
 #include "driver/libftdi/usbsysfs.h"
-
-#include <libusb.h>
 #endif
 
 #include <chrono>
+#include <climits>
 #include <thread>
 
 namespace {
@@ -89,7 +88,9 @@ template <typename Call> FT_STATUS ModuleCheck::timed(Call call) {
     const auto start = std::chrono::steady_clock::now();
     const FT_STATUS status = call();
     const auto waited = std::chrono::steady_clock::now() - start;
-    if (status != FT_OK && waited >= Unanswered && !m_unanswered) {
+    // A signal that came meanwhile is the check's end, whatever the call waited for.
+    if (status != FT_OK && waited >= Unanswered && !m_unanswered &&
+        Interruption::signalNumber() == 0) {
         m_unanswered = true;
         m_waited = std::chrono::duration_cast<std::chrono::milliseconds>(waited);
     }
@@ -150,6 +151,23 @@ int ModuleCheck::stopped() {
     return Interrupted;
 }
 
+namespace {
+
+// A text FT_ListDevices lists of module `number`, empty when it gives none.
+QString listedText(Driver &driver, int number, std::uint32_t what) {
+    char text[FT_LIST_TEXT_SIZE] = {};
+    if (driver.FT_ListDevices(reinterpret_cast<void *>(std::uintptr_t(number)), text,
+                              FT_LIST_BY_INDEX | what) != FT_OK)
+        return {};
+    return QString::fromUtf8(text);
+}
+
+QString orDash(const QString &text) {
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+} // namespace
+
 bool ModuleCheck::findModule(int deviceNumber) {
     std::uint32_t count = 0;
     const FT_STATUS status = m_driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
@@ -160,82 +178,33 @@ bool ModuleCheck::findModule(int deviceNumber) {
                  statusText(status));
         return false;
     }
-#ifdef ORVANT_HAVE_LIBFTDI
-    if (m_libftdi)
-        return findOnTheBus(deviceNumber, count);
-#endif
-    // The modules as every backend lists them: number, serial number, description.
     m_report.text(QStringLiteral("%1 module(s) counted").arg(count));
     if (count > 0)
-        m_report.text(QStringLiteral("no.  serial            description"));
-    for (std::uint32_t number = 0; number < count; ++number) {
-        const auto listed = [this, number](std::uint32_t kind) {
-            char text[FT_LIST_TEXT_SIZE] = {};
-            if (m_driver.FT_ListDevices(reinterpret_cast<void *>(std::uintptr_t(number)), text,
-                                        FT_LIST_BY_INDEX | kind) != FT_OK)
-                return QString();
-            return QString::fromUtf8(text, qsizetype(qstrnlen(text, sizeof text)));
-        };
-        m_report.text(QStringLiteral("%1  %2  %3%4")
-                          .arg(number, -3)
-                          .arg(listed(FT_OPEN_BY_SERIAL_NUMBER), -16)
-                          .arg(listed(FT_OPEN_BY_DESCRIPTION), int(number) == deviceNumber
-                                                                   ? QStringLiteral("   <- checked")
-                                                                   : QString()));
-    }
-    if (count == 0) {
-        noModule(QStringLiteral("no module found: no FTDI chip is attached (plug the module "
-                                "in; lsusb shows it with the vendor id 0403)"));
-        return false;
-    }
-    if (std::uint32_t(deviceNumber) >= count) {
-        noModule(QStringLiteral("no module %1: %2 found (--device counts from 0)")
-                     .arg(deviceNumber)
-                     .arg(count));
-        return false;
-    }
-    return true;
-}
-
-#ifdef ORVANT_HAVE_LIBFTDI
-bool ModuleCheck::findOnTheBus(int deviceNumber, std::uint32_t count) {
-    // The modules in the backend's own numbering, for where they are on the bus.
-    libusb_context *raw = nullptr;
-    if (libusb_init(&raw) != LIBUSB_SUCCESS) {
-        noModule(QStringLiteral("cannot look for modules: no USB subsystem"));
-        return false;
-    }
-    const LibusbContext context(raw);
-    const FtdiDeviceList list(context.get());
-
-    m_report.text(QStringLiteral("%1 module(s) counted").arg(count));
-    if (!list.channels().empty())
-        m_report.text(QStringLiteral("no.  bus  device  channel  product"));
+        m_report.text(QStringLiteral("no.  usb       serial            description"));
+    // Where each module is and what it calls itself, as the backend lists them.
     bool found = false;
-    for (std::size_t number = 0; number < list.channels().size(); ++number) {
-        const FtdiDeviceList::Channel &channel = list.channels()[number];
-        const int bus = libusb_get_bus_number(channel.device);
-        const int address = libusb_get_device_address(channel.device);
-        libusb_device_descriptor descriptor{};
-        libusb_get_device_descriptor(channel.device, &descriptor);
-        QString product = UsbSysfsDevice(bus, address).product();
-        product += QStringLiteral("%1(%2:%3)")
-                       .arg(product.isEmpty() ? QString() : QStringLiteral(" "))
-                       .arg(descriptor.idVendor, 4, 16, QLatin1Char('0'))
-                       .arg(descriptor.idProduct, 4, 16, QLatin1Char('0'));
+    for (std::uint32_t number = 0; number < count && number <= std::uint32_t(INT_MAX); ++number) {
+        ModuleInfo info;
+        if (m_driver.moduleInfo(int(number), &info) != FT_OK)
+            continue;
+        const QString serial = listedText(m_driver, int(number), FT_OPEN_BY_SERIAL_NUMBER);
         const bool checked = int(number) == deviceNumber;
-        m_report.text(QStringLiteral("%1  %2  %3     %4        %5%6")
+        m_report.text(QStringLiteral("%1  %2 %3 %4%5")
                           .arg(number, -3)
-                          .arg(bus, 3, 10, QLatin1Char('0'))
-                          .arg(address, 3, 10, QLatin1Char('0'))
-                          .arg(channelName(channel.interface), product,
+                          .arg(orDash(info.usbPath), -9)
+                          .arg(orDash(serial), -17)
+                          .arg(orDash(listedText(m_driver, int(number), FT_OPEN_BY_DESCRIPTION)),
                                checked ? QStringLiteral("   <- checked") : QString()));
         if (checked) {
-            m_module = {bus, address, channel.interface};
+#ifdef ORVANT_HAVE_LIBFTDI
+            // Where the kernel shows it, for its serial driver before and after.
+            const UsbSysfsDevice sysfs = UsbSysfsDevice::atPortPath(info.usbPath);
+            m_module = {sysfs.bus(), sysfs.address(), info.channel};
+#endif
             found = true;
         }
     }
-    if (count == 0 || list.channels().empty()) {
+    if (count == 0) {
         noModule(QStringLiteral("no module found: no FTDI chip is attached (plug the module "
                                 "in; lsusb shows it with the vendor id 0403)"));
         return false;
@@ -243,12 +212,11 @@ bool ModuleCheck::findOnTheBus(int deviceNumber, std::uint32_t count) {
     if (!found) {
         noModule(QStringLiteral("no module %1: %2 found (--device counts from 0)")
                      .arg(deviceNumber)
-                     .arg(list.channels().size()));
+                     .arg(count));
         return false;
     }
     return true;
 }
-#endif
 
 bool ModuleCheck::open(int deviceNumber) {
     // Where it is on the bus, for the heading and the reason it cannot be opened.
@@ -413,19 +381,21 @@ void ModuleCheck::checkInputs() {
 
 void ModuleCheck::leave() {
     m_report.heading(QStringLiteral("Leaving the module as freshly plugged"));
-    if (m_unanswered) {
-        // Each request would wait as long again; releasing the module needs no answer.
-        const QString reason = QStringLiteral("the module has stopped answering");
-        m_report.skipped(QStringLiteral("outputs left at 0"), reason);
-        m_report.skipped(QStringLiteral("mode reset"), reason);
-    } else {
-        const FT_STATUS written = write(0x00);
-        if (written == FT_OK)
-            m_report.ok(QStringLiteral("outputs left at 0"));
-        else
-            m_report.fail(QStringLiteral("outputs left at 0"), statusText(written));
+    // After a call that had no answer, one request tells whether the module answers again;
+    // the others would each wait as long again where it does not.
+    const bool stoppedBefore = m_unanswered;
+    const FT_STATUS written = write(0x00);
+    const QString stopped = QStringLiteral("the module has stopped answering");
+    if (written == FT_OK)
+        m_report.ok(QStringLiteral("outputs left at 0"));
+    else if (stoppedBefore)
+        m_report.skipped(QStringLiteral("outputs left at 0"), stopped);
+    else
+        m_report.fail(QStringLiteral("outputs left at 0"), failure(written));
+    if (written != FT_OK && m_unanswered)
+        m_report.skipped(QStringLiteral("mode reset"), stopped);
+    else
         setMode(0x00, FT_BITMODE_RESET, QStringLiteral("mode reset"));
-    }
     const FT_STATUS closed = m_driver.FT_Close(m_handle);
     m_handle = nullptr;
     if (closed == FT_OK)

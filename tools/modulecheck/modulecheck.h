@@ -55,10 +55,6 @@ private:
     };
 
     bool findModule(int deviceNumber);
-#ifdef ORVANT_HAVE_LIBFTDI
-    // The libftdi backend's modules as libusb sees them, with their place on the bus.
-    bool findOnTheBus(int deviceNumber, std::uint32_t count);
-#endif
     bool open(int deviceNumber);
     void checkBaudRates();
     void checkOutputs();
