@@ -56,10 +56,10 @@ void tst_ModuleCheckSimulated::soundModule() {
     QVERIFY2(run.out.contains(u"Module check of orvant-panel " ORVANT_PANEL_VERSION
                               " on its simulated backend"_s),
              qPrintable(run.out));
-    QVERIFY2(
-        run.out.contains(QRegularExpression(u"^  0 +- +SIM00001 +ORVANT virtual module +<- checked$"_s,
-                                            QRegularExpression::MultilineOption)),
-        qPrintable(run.out));
+    QVERIFY2(run.out.contains(
+                 QRegularExpression(u"^  0 +- +SIM00001 +ORVANT virtual module +<- checked$"_s,
+                                    QRegularExpression::MultilineOption)),
+             qPrintable(run.out));
     QVERIFY(run.out.endsWith(u"Result: PASS, every row holds.\n"_s));
 }
 
