@@ -355,7 +355,7 @@ void tst_KernelGadget::orvantIo() {
         program.start(buildDirectory() + u"/tools/orvantio/orvant-io"_s, arguments);
         const bool ended = program.waitForFinished(Timeout);
         const QString out = QString::fromUtf8(program.readAllStandardOutput());
-        qInfo("evidence: orvant-io %s: exit %d in %lld ms: %s%s; %s",
+        qInfo("evidence: orvant-io %s: exit %d in %lld ms: %s [stderr: %s]; %s",
               qPrintable(arguments.join(u' ')), ended ? program.exitCode() : -1, timer.elapsed(),
               qPrintable(out.trimmed()),
               qPrintable(QString::fromUtf8(program.readAllStandardError()).trimmed()),
