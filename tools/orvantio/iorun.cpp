@@ -359,9 +359,12 @@ int IoRun::change(const IoRequest &request, const Module &module) {
         if (record.isEmpty())
             tell(u"the module has neither a serial number nor a USB path: the next run cannot "
                  "know which lines this one made outputs."_s);
-        else if (!m_records->save(record, after, &error))
+        else if (!m_records->save(record, after, &error)) {
+            // An older record would be wrong now.
+            m_records->forget(record);
             tell(u"cannot keep the state of the lines (%1): the next run makes the lines it does "
                  "not name inputs."_s.arg(error));
+        }
     }
     const std::optional<std::uint8_t> levelsAfter = pins(&exitCode);
     if (!levelsAfter)
