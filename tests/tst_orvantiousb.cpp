@@ -68,7 +68,7 @@ QStringList tst_OrvantIoUsb::problems(const ToolRun &run) {
     QStringList lines;
     for (const QString &line : run.err.split(u'\n', Qt::SkipEmptyParts))
         if (!line.startsWith(u"orvant-io: no record of this module's lines"_s) &&
-            !line.contains(u"cut short"_s))
+            !line.contains(u"without a full check of its serial port"_s))
             lines.append(line);
     return lines;
 }
@@ -76,7 +76,7 @@ QStringList tst_OrvantIoUsb::problems(const ToolRun &run) {
 void tst_OrvantIoUsb::setInOneRunReadInTheNext() {
     ToolRun run = io({u"set"_s, u"D3=1"_s, u"D5=0"_s});
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
-    QCOMPARE(problems(run), QStringList{});
+    QCOMPARE(problems(run).join(u'\n'), QString());
     QCOMPARE(run.out, u"0xDF  D7=1 D6=1 D5=0 D4=1 D3=1 D2=1 D1=1 D0=1\n"_s);
     QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
     QVERIFY(!m_device->isClaimed());
@@ -89,7 +89,7 @@ void tst_OrvantIoUsb::setInOneRunReadInTheNext() {
     // D6 becomes an output at 0; D3 and D5 keep theirs.
     run = io({u"set"_s, u"D6=0"_s});
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
-    QCOMPARE(problems(run), QStringList{});
+    QCOMPARE(problems(run).join(u'\n'), QString());
     QCOMPARE(m_device->chip().bitMask(), std::uint8_t(0x68));
     QCOMPARE(m_device->chip().outputLatch() & 0x68, 0x08);
     run = io({u"read"_s, u"D6"_s, u"D5"_s, u"D3"_s});
@@ -101,7 +101,7 @@ void tst_OrvantIoUsb::setInOneRunReadInTheNext() {
 void tst_OrvantIoUsb::list() {
     const ToolRun run = io({u"list"_s});
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
-    QCOMPARE(problems(run), QStringList{});
+    QCOMPARE(problems(run).join(u'\n'), QString());
     QVERIFY2(run.out.contains(QRegularExpression(u"^0 +ORV00001 +1-1 +yes +FT232R USB UART$"_s,
                                                  QRegularExpression::MultilineOption)),
              qPrintable(run.out));
@@ -130,7 +130,7 @@ void tst_OrvantIoUsb::chosenBy() {
     QFETCH(QString, error);
     const ToolRun run = io(choice + QStringList{u"write"_s, u"0x81"_s});
     QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(problems(run), error.isEmpty() ? QStringList{} : QStringList{error});
+    QCOMPARE(problems(run).join(u'\n'), error);
     QCOMPARE(m_device->chip().bitMask(), std::uint8_t(exitCode == 0 ? 0xFF : 0x00));
     QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
 }
