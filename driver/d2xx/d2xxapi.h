@@ -14,7 +14,8 @@
 #endif
 
 // The exports of the vendor library that the programs use, as they are looked up by name: the
-// six of the panel's window, and FT_GetBitMode that reads the pins.
+// six of the panel's window, FT_GetBitMode that reads the pins, and the device list that
+// tells whether a module is open.
 namespace d2xx {
 
 using ListDevicesFunction = FT_STATUS(ORVANT_D2XX_API *)(void *arg1, void *arg2,
