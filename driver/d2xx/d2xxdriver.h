@@ -61,6 +61,10 @@ private:
     // Not needed by the panel's window: a library without it still loads, and FT_GetBitMode
     // then fails with FT_NOT_SUPPORTED.
     d2xx::GetBitModeFunction m_getBitMode = nullptr;
+    // Not needed by the panel either: without them moduleInfo() cannot tell whether a module
+    // is free.
+    d2xx::CreateDeviceInfoListFunction m_createDeviceInfoList = nullptr;
+    d2xx::GetDeviceInfoDetailFunction m_getDeviceInfoDetail = nullptr;
     bool m_loaded = false;
     DriverProblem m_loadProblem;
     LiveHandles<> m_handles;

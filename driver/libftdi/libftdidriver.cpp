@@ -423,6 +423,9 @@ FT_STATUS LibftdiDriver::moduleInfo(int deviceNumber, ModuleInfo *info) {
         return FT_INVALID_PARAMETER;
     if (deviceNumber < 0)
         return FT_DEVICE_NOT_FOUND;
+    // As for a count: libusb would wait for the kernel's probe as it starts.
+    if (refusedWhileGivingBack())
+        return FT_IO_ERROR;
     libusb_context *raw = nullptr;
     if (libusb_init(&raw) != LIBUSB_SUCCESS)
         return FT_IO_ERROR;
@@ -451,10 +454,6 @@ FT_STATUS LibftdiDriver::moduleInfo(int deviceNumber, ModuleInfo *info) {
                                 .toLocal8Bit();
     if (isOpen(bus, address, channel.interface)) {
         taken();
-    } else if (const std::optional<KernelGiveBack::Place> place =
-                   m_giveBack.anyRunning(std::chrono::milliseconds(0));
-               place && place->bus == bus && place->address == address) {
-        taken(givingBackProblem(bus, address));
     } else if (driver == QStringLiteral("usbfs")) {
         taken(heldElsewhereProblem(bus, address));
     } else if (::faccessat(AT_FDCWD, node.constData(), R_OK | W_OK, AT_EACCESS) != 0 &&

@@ -12,7 +12,7 @@
 
 struct ftdi_context;
 
-// The six calls on libftdi1 over libusb, numbering and counting devices as the vendor driver
+// The driver calls on libftdi1 over libusb, numbering and counting devices as the vendor driver
 // does. Opening a channel takes it from the kernel's serial driver (ftdi_sio), closing gives
 // it back. Every failure is a status; nothing is thrown, and a module pulled out only makes
 // its calls fail.

@@ -77,9 +77,9 @@ public:
     // As the fake library lists its first module.
     QString serialNumber() const override { return u"FAKE0001"_s; }
     QString description() const override { return u"Fake D2XX module"_s; }
-    // The library tells neither.
-    ModuleInfo infoWhileClosed() const override { return {}; }
-    ModuleInfo infoWhileOpen() const override { return {}; }
+    // The library tells whether a module is open, and no USB path.
+    ModuleInfo infoWhileClosed() const override { return {{}, ModuleAvailability::Free, {}}; }
+    ModuleInfo infoWhileOpen() const override { return {{}, ModuleAvailability::Taken, {}}; }
 
     // What the vendor library answers once its module is pulled out.
     void unplug() override {

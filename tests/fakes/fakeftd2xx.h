@@ -14,6 +14,8 @@ enum class FakeD2xxFunction : int {
     Write,
     Close,
     GetBitMode,
+    CreateDeviceInfoList,
+    GetDeviceInfoDetail,
 };
 
 struct FakeD2xxCall {
@@ -32,11 +34,13 @@ struct FakeD2xxCall {
 
 struct FakeD2xxState {
     static constexpr int MaximumCalls = 64;
-    static constexpr int FunctionCount = 7;
+    static constexpr int FunctionCount = 9;
 
     std::uint32_t deviceCount = 1;
     // What FT_GetBitMode reads from the pins.
     std::uint8_t pins = 0xFF;
+    // Bit n: device n is open in another program, as FT_GetDeviceInfoDetail tells it.
+    std::uint32_t openElsewhere = 0;
     // What each function returns, indexed by FakeD2xxFunction; 0 lets it do its work.
     std::uint32_t status[FunctionCount] = {};
     int callCount = 0;
