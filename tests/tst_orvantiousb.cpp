@@ -4,13 +4,19 @@
 // module is chosen by serial number and USB path, and the serial driver has the module back
 // after every run.
 
+#include "childsignals.h"
 #include "emulatedft232r.h"
 #include "toolrun.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/types.h>
+
+#include <csignal>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +33,8 @@ private Q_SLOTS:
     void chosenBy_data();
     void chosenBy();
     void pinsReadAsTheyAre();
+    void interrupted_data();
+    void interrupted();
 
 private:
     // orvant-io run to its end, with the test's own folder for its records.
@@ -142,6 +150,47 @@ void tst_OrvantIoUsb::pinsReadAsTheyAre() {
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
     QCOMPARE(run.out, u"{\"lines\":{\"D0\":1,\"D1\":1,\"D2\":1,\"D3\":0,\"D4\":1,\"D5\":1,\"D6\":1,"
                       "\"D7\":1},\"outputs\":\"0x08\",\"pins\":\"0xF7\"}\n"_s);
+}
+
+void tst_OrvantIoUsb::interrupted_data() {
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void tst_OrvantIoUsb::interrupted() {
+    // The chip does not answer the first bit-mode request: orvant-io waits for it, and a
+    // signal comes meanwhile. It still closes the module and gives it back to the serial
+    // driver, and ends as interrupted.
+    QFETCH(int, number);
+    m_device->ignoreNextRequest(Ft232r::SetBitMode);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime->path());
+    program.setProcessEnvironment(environment);
+    program.setChildProcessModifier([] { resetSignalsInChild(); });
+    program.start(QString::fromUtf8(ORVANT_IO), {u"set"_s, u"D3=1"_s});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            for (const UsbTransfer &transfer : m_device->controlTransfers())
+                if (transfer.request == Ft232r::SetBitMode)
+                    return true;
+            return false;
+        },
+        30000));
+    ::kill(pid_t(program.processId()), number);
+    QVERIFY2(program.waitForFinished(30000), "orvant-io did not end");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == 5, qPrintable(err));
+    QVERIFY2(err.contains(u"orvant-io: interrupted ("_s), qPrintable(err));
+    QVERIFY(!m_device->isClaimed());
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
+    // Nothing was written: the state of the lines is not kept as if it had been.
+    QCOMPARE(m_device->bulkOutTransfers().size(), 0);
+    QCOMPARE(QDir(m_runtime->path() + u"/orvant-io"_s).entryList(QDir::Files), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(tst_OrvantIoUsb)

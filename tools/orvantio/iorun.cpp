@@ -347,7 +347,9 @@ int IoRun::change(const IoRequest &request, const Module &module) {
     if (status != FT_OK) {
         if (m_records)
             m_records->forget(record);
-        return failed(status, u"setting the lines"_s);
+        // A signal that came during the call ends the run as interrupted all the same.
+        const int code = failed(status, u"setting the lines"_s);
+        return interrupted() ? int(Interrupted) : code;
     }
     if (interrupted()) {
         if (m_records)
