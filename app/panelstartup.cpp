@@ -4,6 +4,7 @@
 #include "joinedwindow.h"
 
 #include "main/tfrm_main.h"
+#include "modulechoice.h"
 #include "moduleview/virtualmoduleview.h"
 #include "problemlines.h"
 
@@ -13,7 +14,8 @@ PanelStartup::PanelStartup(const PanelOptions &options)
     : m_selection(makeDriver(*options.driver, options.modules, options.trace, &m_error)) {
     if (!m_selection.backend)
         return;
-    m_problemLines = std::make_unique<ProblemLines>(m_selection.driver());
+    m_moduleChoice = std::make_unique<ModuleChoice>(m_selection.driver(), options.serial);
+    m_problemLines = std::make_unique<ProblemLines>(*m_moduleChoice);
     m_window = std::make_unique<TFRM_Main>(*m_problemLines);
     m_window->setDeviceNumber(options.device);
     // Without hardware, a second window shows what the virtual modules hold.

@@ -2,8 +2,9 @@
 # Installation of the desktop entry, icons, AppStream metadata and documentation, and the
 # Debian package.
 #
-# The program itself and the udev rule are installed where they are built; this file adds the
-# desktop entry and the icons of the hicolor theme, the AppStream metadata, the manual page,
+# The programs (the panel, orvant-io, orvant-module-check) and the udev rule are installed where
+# they are built; this file adds the desktop entry and the icons of the hicolor theme, the
+# AppStream metadata, the manual pages,
 # the copyright file and the changelog, and packs whatever the install step puts in place into
 # one .deb with CPack. tests/support/installedfiles.cpp lists every file installed, for the tests.
 
@@ -84,7 +85,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INST
 find_program(ORVANT_GZIP gzip)
 if(ORVANT_GZIP)
     set(compressed)
-    foreach(source orvant-panel.1 changelog)
+    set(pages orvant-panel.1 orvant-io.1 orvant-module-check.1)
+    foreach(source ${pages} changelog)
         set(output ${PROJECT_BINARY_DIR}/packaging/${source}.gz)
         add_custom_command(OUTPUT ${output}
             COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/${source}
@@ -96,8 +98,10 @@ if(ORVANT_GZIP)
         list(APPEND compressed ${output})
     endforeach()
     add_custom_target(orvant_compressed_docs ALL DEPENDS ${compressed})
-    install(FILES ${PROJECT_BINARY_DIR}/packaging/orvant-panel.1.gz
-            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    foreach(page ${pages})
+        install(FILES ${PROJECT_BINARY_DIR}/packaging/${page}.gz
+                DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endforeach()
     install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
     message(STATUS "manual page and changelog: not installed (gzip not found)")
@@ -124,7 +128,12 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 an FTDI chip in asynchronous bit-bang mode: count and open the modules, choose
 a baud rate, make each line an input or an output, and set the outputs.
 The window speaks German. Started with --driver simulated it works without
-hardware and shows the simulated module in a second window.")
+hardware and shows the simulated module in a second window.
+.
+Two programs for the shell come with it: orvant-io lists the modules (serial
+number, USB path), reads the levels of the lines and sets single lines from
+scripts; orvant-module-check checks every line of a module for stuck and
+shorted lines.")
 # The run-time libraries come from dpkg-shlibdeps. Named by hand: the window's font falls
 # back to Liberation Sans, which no library pulls in, and Qt's further platform plugins,
 # which Qt's own packages only recommend.

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Measures the panel: start-up and memory against a plain Qt window, the time each operation
 # adds to its driver call and the panel's own share of it, the USB traffic of each operation
-# on an emulated module, and what the check of the serial port costs "öffnen" with 2,000 more
-# processes on the machine.
+# on an emulated module, what the check of the serial port costs "öffnen" with 2,000 more
+# processes on the machine, and the whole time of each orvant-io command as a process.
 # Prints a table per measurement and, last, one line per figure (with its target where it has
 # one). Not part of CI. Installs what is missing of the parts "run" and "bench" of
 # scripts/packages.txt.
@@ -39,6 +39,11 @@ if [ -x "$build/tests/bench/bench_serialportscan" ]; then
     run umockdev-wrapper "$build/tests/bench/bench_serialportscan"
 else
     echo "serial-port-scan: not measured (needs libftdi1 and umockdev)" >>"$figures"
+fi
+if [ -x "$build/tests/bench/bench_orvantio" ]; then
+    run umockdev-wrapper "$build/tests/bench/bench_orvantio"
+else
+    echo "orvant-io: not measured (needs libftdi1 and umockdev)" >>"$figures"
 fi
 
 cat "$figures"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the release version and checks the attached module with it, through the panel's own
-# libftdi backend: scripts/module-check.sh [--device N]. Prints the check's table; exits 0
+# libftdi backend: scripts/module-check.sh [--device N] (--driver simulated [--fault F] checks
+# the simulated module, without hardware). Prints the check's table; exits 0
 # when every row holds, 1 when a row fails, 2 when there is no module or it cannot be opened,
 # 3 on a bad command line, 4 when it was interrupted (Ctrl+C, a closed stdout) and stopped
 # early, leaving the module as freshly plugged.

@@ -24,7 +24,8 @@ started=$SECONDS
 
 gadget_program="$build/tests/tst_kernelgadget"
 for needed in "$test_program" "$gadget_program" "$build/tests/panel_remote" \
-    "$build/tests/ft232r_gadget" "$build/tools/modulecheck/orvant-module-check"; do
+    "$build/tests/ft232r_gadget" "$build/tools/modulecheck/orvant-module-check" \
+    "$build/tools/orvantio/orvant-io"; do
     if [[ ! -x "$needed" ]]; then
         echo "test-kernel.sh: $needed is not built (build the ci preset first)" >&2
         exit 1

@@ -29,9 +29,11 @@ if(NOT WIN32)
     # These run or install the built program: it must be there first. The install-tree and
     # package tests read one table of the installed files.
     set(panel_built REQUIRED_FILES "$<TARGET_FILE:orvant-panel>")
-    orvant_add_test(tst_manpage tst_manpage.cpp
+    orvant_add_test(tst_manpage tst_manpage.cpp DEPENDS orvant-io orvant-module-check
         ENVIRONMENT "ORVANT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                     "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>"
+                    "ORVANT_IO_BINARY=$<TARGET_FILE:orvant-io>"
+                    "ORVANT_MODULE_CHECK_BINARY=$<TARGET_FILE:orvant-module-check>"
         PROPERTIES ${panel_built})
     orvant_add_test(tst_installtree tst_installtree.cpp LIBRARIES orvant_installedfiles
         ENVIRONMENT "ORVANT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "ORVANT_BUILD_DIR=${PROJECT_BINARY_DIR}"

@@ -64,3 +64,12 @@ orvant_add_test(tst_serialportscan tst_serialportscan.cpp
     fakes/stallingfilesystem.h fakes/stallingfilesystem.cpp EMULATED_USB TIMEOUT 120
     LIBRARIES orvant_modulecheck DEPENDS stalling_fs
     DEFINITIONS ORVANT_STALLING_FS="$<TARGET_FILE:stalling_fs>")
+
+# orvant-io against the emulated FT232R, one process a command: the lines set in one run as
+# the next finds them.
+orvant_add_test(tst_orvantiousb tst_orvantiousb.cpp EMULATED_USB TIMEOUT 120 DEPENDS orvant-io
+    DEFINITIONS ORVANT_IO="$<TARGET_FILE:orvant-io>")
+
+# The module check program on the simulated backend, with the faults of its --fault.
+orvant_add_test(tst_modulechecksimulated tst_modulechecksimulated.cpp DEPENDS orvant-module-check
+    DEFINITIONS ORVANT_MODULE_CHECK="$<TARGET_FILE:orvant-module-check>")

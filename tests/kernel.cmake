@@ -19,4 +19,4 @@ target_link_libraries(orvant_kernelleg PUBLIC orvant_testsupport)
 orvant_add_test(tst_kernelusb kernel/tst_kernelusb.cpp
     LIBRARIES orvant_kernelleg DEPENDS panel_remote orvant-module-check)
 orvant_add_test(tst_kernelgadget kernel/tst_kernelgadget.cpp
-    LIBRARIES orvant_kernelleg DEPENDS panel_remote orvant-module-check ft232r_gadget)
+    LIBRARIES orvant_kernelleg DEPENDS panel_remote orvant-module-check orvant-io ft232r_gadget)

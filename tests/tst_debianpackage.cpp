@@ -85,6 +85,9 @@ private Q_SLOTS:
     void contents_data();
     void contents();
     void nothingElseInPackage();
+    void everyProgramHasItsPage();
+    void toolsRunFromThePackage_data();
+    void toolsRunFromThePackage();
     void copyrightNamesLicence();
     void changelogHasThisRelease();
     void lintianAccepts();
@@ -204,6 +207,39 @@ void tst_DebianPackage::nothingElseInPackage() {
     for (const QString &path : installedPaths())
         expected.append(u"usr/"_s + path);
     QCOMPARE(filesBelow(m_output.filePath(u"root"_s)), expected);
+}
+
+void tst_DebianPackage::everyProgramHasItsPage() {
+    // Each program the package puts on the PATH has its manual page beside the others.
+    const QStringList programs = QDir(unpacked(u"usr/bin"_s)).entryList(QDir::Files);
+    QCOMPARE(programs, (QStringList{u"orvant-io"_s, u"orvant-module-check"_s, u"orvant-panel"_s}));
+    for (const QString &program : programs)
+        QVERIFY2(QFileInfo::exists(unpacked(u"usr/share/man/man1/"_s + program + u".1.gz"_s)),
+                 qPrintable(program));
+}
+
+void tst_DebianPackage::toolsRunFromThePackage_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("orvant-io") << u"orvant-io"_s
+                               << QStringList{u"--driver"_s, u"simulated"_s, u"set"_s, u"D3=1"_s}
+                               << 0 << u"D3=1"_s;
+    QTest::newRow("module check") << u"orvant-module-check"_s
+                                  << QStringList{u"--driver"_s, u"simulated"_s, u"--fault"_s,
+                                                 u"D5=1"_s}
+                                  << 1 << u"D5 stuck at 1"_s;
+}
+
+void tst_DebianPackage::toolsRunFromThePackage() {
+    // The stripped programs as the package ships them, on the simulated module.
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    const ToolRun run = runTool(unpacked(u"usr/bin/"_s + program), arguments, 60000);
+    QVERIFY2(run.exitCode == exitCode && run.out.contains(output), qPrintable(run.report()));
 }
 
 void tst_DebianPackage::copyrightNamesLicence() {

@@ -8,6 +8,7 @@
 #include "testsupport.h"
 #include "toldproblems.h"
 
+#include "app/modulechoice.h"
 #include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
 
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void writeIsOneBulkTransfer();
     void stalledRequest_data();
     void stalledRequest();
+    void serialNumberChoosesTheModule();
     void noPermission();
     void windowToldNoPermission();
 
@@ -287,6 +289,7 @@ void tst_LibftdiDriver::stalledRequest_data() {
     QTest::newRow("baud rate") << ModuleCall::BaudRate;
     QTest::newRow("bit mode") << ModuleCall::BitMode;
     QTest::newRow("write") << ModuleCall::Write;
+    QTest::newRow("read pins") << ModuleCall::ReadPins;
 }
 
 void tst_LibftdiDriver::stalledRequest() {
@@ -300,6 +303,8 @@ void tst_LibftdiDriver::stalledRequest() {
         m_device->stallNextRequest(Ft232r::SetBaudRate);
     else if (call == ModuleCall::BitMode)
         m_device->stallNextRequest(Ft232r::SetBitMode);
+    else if (call == ModuleCall::ReadPins)
+        m_device->stallNextRequest(Ft232r::ReadPins);
     else
         m_device->stallNextBulkOut();
 
@@ -311,6 +316,27 @@ void tst_LibftdiDriver::stalledRequest() {
     QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
 }
 
+void tst_LibftdiDriver::serialNumberChoosesTheModule() {
+    // --serial on the module: its serial number as sysfs shows it finds it, whatever number
+    // the window asks for; another serial number finds none, and the line names the one there.
+    LibftdiDriver driver{m_device->serialPortRoots()};
+    QStringList lines;
+    const auto sink = [&lines](const QString &line) { lines.append(line); };
+    ModuleChoice chosen(driver, u"ORV00001"_s, sink);
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(chosen.FT_Open(3, &handle), FT_STATUS(FT_OK));
+    QVERIFY(m_device->isClaimed());
+    QCOMPARE(chosen.FT_Close(handle), FT_STATUS(FT_OK));
+    ModuleChoice other(driver, u"A50285BI"_s, sink);
+    handle = bogusHandle();
+    QCOMPARE(other.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_FOUND));
+    QCOMPARE(handle, bogusHandle());
+    QCOMPARE(lines, QStringList{u"orvant-panel: there is no module with the serial number "
+                                "'A50285BI' to open: 1 module is attached, with the serial "
+                                "numbers ORV00001."_s});
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
+}
+
 void tst_LibftdiDriver::noPermission() {
     QVERIFY(m_device->setNodeMode(0));
     // The backend keeps why and tells nobody; the panel tells it.
@@ -319,10 +345,18 @@ void tst_LibftdiDriver::noPermission() {
     ToldProblems told(backend);
     Driver &driver = told.driver;
     FT_HANDLE handle = bogusHandle();
+    ModuleInfo info;
+    DriverProblem refused;
     {
         const WithoutAccessOverride unprivileged;
         QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
+        // Asked without opening it, the module is taken for this user, for the same reason.
+        refused = backend.lastProblem();
+        QCOMPARE(driver.moduleInfo(0, &info), FT_STATUS(FT_OK));
     }
+    QCOMPARE(info.availability, ModuleAvailability::Taken);
+    QCOMPARE(info.reason, refused);
+    QCOMPARE(info.reason.kind, DriverProblemKind::NoPermission);
     QVERIFY2(told.toldOnce(QRegularExpression(
                  u"^orvant-panel: no permission to open the FTDI module on USB bus "
                  "001, device 002; install the udev rule 60-orvant-panel\\.rules "

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The manual page orvant-panel(1): it documents every option the program's --help prints and
-// every backend --driver takes (as the README's table of options does), and man formats it
-// without a warning.
+// The manual pages orvant-panel(1), orvant-io(1) and orvant-module-check(1): each documents
+// every option its program's --help prints, the panel's page every backend --driver takes (as
+// the README's table of options does) and the two tools, and man formats each without a
+// warning.
 
 #include "toolrun.h"
 
@@ -65,6 +66,21 @@ QRegularExpression optionWord(const QString &name) {
 
 } // namespace
 
+// One program and its page.
+struct Page {
+    QString program;
+    // The variable that names the built program.
+    const char *binary;
+    // Options its --help must show, so that the reading of --help is known to work.
+    QStringList expected;
+    QString text;
+    QList<HelpOption> options;
+
+    QString path() const {
+        return qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/packaging/"_s + program + u".1"_s;
+    }
+};
+
 class tst_ManPage : public QObject {
     Q_OBJECT
 
@@ -74,46 +90,67 @@ private Q_SLOTS:
     void optionDocumented();
     void backendDocumented_data();
     void backendDocumented();
+    void panelPointsToTheTools();
+    void formatsWithoutWarnings_data();
     void formatsWithoutWarnings();
 
 private:
-    QString pagePath() const {
-        return qEnvironmentVariable("ORVANT_SOURCE_DIR") + u"/packaging/orvant-panel.1"_s;
-    }
-
-    QString m_page;
-    QList<HelpOption> m_options;
+    QList<Page> m_pages{
+        {u"orvant-panel"_s,
+         "ORVANT_PANEL_BINARY",
+         {u"--help"_s, u"--version"_s, u"--driver"_s, u"--modules"_s, u"--trace"_s},
+         {},
+         {}},
+        {u"orvant-io"_s,
+         "ORVANT_IO_BINARY",
+         {u"--help"_s, u"--driver"_s, u"--serial"_s, u"--usb-path"_s, u"--json"_s},
+         {},
+         {}},
+        {u"orvant-module-check"_s,
+         "ORVANT_MODULE_CHECK_BINARY",
+         {u"--help"_s, u"--device"_s, u"--driver"_s, u"--fault"_s},
+         {},
+         {}},
+    };
 };
 
 void tst_ManPage::initTestCase() {
-    QFile file(pagePath());
-    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(pagePath()));
-    m_page = plainRoff(QString::fromUtf8(file.readAll()));
+    for (Page &page : m_pages) {
+        QFile file(page.path());
+        QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(page.path()));
+        page.text = plainRoff(QString::fromUtf8(file.readAll()));
 
-    const ToolRun help = runTool(qEnvironmentVariable("ORVANT_PANEL_BINARY"), {u"--help"_s});
-    QVERIFY2(help.exitCode == 0, qPrintable(help.report()));
-    m_options = helpOptions(help.out);
-    // The reading of --help finds what it must, so that the rows below are the real options.
-    QStringList names;
-    for (const HelpOption &option : m_options)
-        names.append(option.name);
-    for (const char *expected : {"--help", "--version", "--driver", "--modules", "--trace"})
-        QVERIFY2(names.contains(QLatin1String(expected)), qPrintable(help.out));
+        const ToolRun help = runTool(qEnvironmentVariable(page.binary), {u"--help"_s});
+        QVERIFY2(help.exitCode == 0, qPrintable(help.report()));
+        page.options = helpOptions(help.out);
+        // The reading of --help finds what it must, so that the rows below are the real
+        // options.
+        QStringList names;
+        for (const HelpOption &option : page.options)
+            names.append(option.name);
+        for (const QString &expected : page.expected)
+            QVERIFY2(names.contains(expected), qPrintable(help.out));
+    }
 }
 
 void tst_ManPage::optionDocumented_data() {
+    QTest::addColumn<int>("page");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
-    for (const HelpOption &option : m_options)
-        QTest::newRow(qPrintable(option.name)) << option.name << option.value;
+    for (qsizetype index = 0; index < m_pages.size(); ++index)
+        for (const HelpOption &option : m_pages.at(index).options)
+            QTest::addRow("%s %s", qPrintable(m_pages.at(index).program), qPrintable(option.name))
+                << int(index) << option.name << option.value;
 }
 
 void tst_ManPage::optionDocumented() {
     // Each option has an item of its own under OPTIONS (".TP" and the option on the next line,
     // with its value if it takes one), and stands in the SYNOPSIS.
+    QFETCH(int, page);
     QFETCH(QString, name);
     QFETCH(QString, value);
-    const QString options = section(m_page, u"OPTIONS"_s);
+    const QString &text = m_pages.at(page).text;
+    const QString options = section(text, u"OPTIONS"_s);
     QVERIFY2(!options.isEmpty(), "no OPTIONS section");
     const QStringList lines = options.split(u'\n');
     QString item;
@@ -127,7 +164,7 @@ void tst_ManPage::optionDocumented() {
         QVERIFY2(after.contains(QRegularExpression(u"\\w"_s)),
                  qPrintable(u"no value after "_s + name + u": "_s + item));
     }
-    QVERIFY2(optionWord(name).match(section(m_page, u"SYNOPSIS"_s)).hasMatch(),
+    QVERIFY2(optionWord(name).match(section(text, u"SYNOPSIS"_s)).hasMatch(),
              qPrintable(name + u" is not in the SYNOPSIS"_s));
 }
 
@@ -144,7 +181,7 @@ void tst_ManPage::backendDocumented() {
     // of options names it with the same words: `name` (help).
     QFETCH(QString, name);
     QFETCH(QString, help);
-    const QStringList lines = section(m_page, u"OPTIONS"_s).split(u'\n');
+    const QStringList lines = section(m_pages.first().text, u"OPTIONS"_s).split(u'\n');
     QString described;
     for (qsizetype index = 2; index < lines.size(); ++index) {
         if (lines.at(index - 2) == u".TP"_s && lines.at(index - 1) == u".B "_s + name)
@@ -165,17 +202,30 @@ void tst_ManPage::backendDocumented() {
     QVERIFY2(row.contains(u'`' + name + u"` ("_s + help + u')'), qPrintable(row));
 }
 
+void tst_ManPage::panelPointsToTheTools() {
+    const QString seeAlso = section(m_pages.first().text, u"SEE ALSO"_s);
+    for (const QString &tool : {u"orvant-io"_s, u"orvant-module-check"_s})
+        QVERIFY2(seeAlso.contains(u".BR "_s + tool + u" (1)"_s), qPrintable(seeAlso));
+}
+
+void tst_ManPage::formatsWithoutWarnings_data() {
+    QTest::addColumn<QString>("path");
+    for (const Page &page : m_pages)
+        QTest::newRow(qPrintable(page.program)) << page.path();
+}
+
 void tst_ManPage::formatsWithoutWarnings() {
     // As Debian's package checker formats it.
+    QFETCH(QString, path);
     const QString man = findTool(u"man"_s);
     if (man.isEmpty())
         QSKIP("man is not installed (Debian package man-db)");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
     environment.insert(u"MANWIDTH"_s, u"80"_s);
-    const ToolRun run = runTool(
-        man, {u"--warnings"_s, u"-E"_s, u"UTF-8"_s, u"-l"_s, u"-Tutf8"_s, u"-Z"_s, pagePath()},
-        60000, environment);
+    const ToolRun run =
+        runTool(man, {u"--warnings"_s, u"-E"_s, u"UTF-8"_s, u"-l"_s, u"-Tutf8"_s, u"-Z"_s, path},
+                60000, environment);
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
     QVERIFY2(run.err.trimmed().isEmpty(), qPrintable(run.err));
 }

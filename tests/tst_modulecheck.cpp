@@ -129,9 +129,10 @@ void tst_ModuleCheck::healthyModule() {
     const ToolRun run = check();
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
     QCOMPARE(run.err, QString());
-    QVERIFY(run.out.contains(
-        QRegularExpression(u"^  0 +001  002 +A +FT232R USB UART \\(0403:6001\\) +<- checked$"_s,
-                           QRegularExpression::MultilineOption)));
+    QVERIFY2(
+        run.out.contains(QRegularExpression(u"^  0 +1-1 +ORV00001 +FT232R USB UART +<- checked$"_s,
+                                            QRegularExpression::MultilineOption)),
+        qPrintable(run.out));
     QVERIFY(run.out.contains(rowOf(u"serial driver before"_s, u"ftdi_sio"_s)));
     for (const std::uint32_t rate : BaudRates)
         QVERIFY2(run.out.contains(rowOf(QString::number(rate) + u" baud"_s, u"ok"_s)),
@@ -373,7 +374,7 @@ void tst_ModuleCheck::badCommandLine_data() {
     QTest::newRow("no number") << QStringList{u"--device"_s}
                                << error(u"Missing value after '--device'."_s);
     QTest::newRow("unknown option")
-        << QStringList{u"--driver"_s, u"simulated"_s} << error(u"Unknown option 'driver'."_s);
+        << QStringList{u"--speed"_s, u"fast"_s} << error(u"Unknown option 'speed'."_s);
     // A value is quoted as the panel quotes it: one line, control characters escaped, cut
     // after 60 characters.
     QTest::newRow("line feed in the value")

@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: MIT
-# Builds the Windows zip with CPack and checks that it is complete: the program and its
-# read-me are there, and every DLL that the program, the Qt libraries and the plugins in it
+# Builds the Windows zip with CPack and checks that it is complete: the program, orvant-io, the
+# module check and the read-me are there, and every DLL that the program, the Qt libraries and the plugins in it
 # import is either in the zip too or one that every Windows system has.
 #
 # With -DWINE=..., it also starts the unpacked program under wine, with nothing but the zip's
 # own files, and checks that Qt finds its platform plugin there and that the program keeps
-# running (without a display it gets no window, but it must not give up).
+# running (without a display it gets no window, but it must not give up), and runs orvant-io
+# and the module check on the simulated module.
 #
 #   cmake -DCPACK_COMMAND=... -DBUILD_DIR=... -DOBJDUMP=... -DWORK_DIR=... -DSTYLE_PLUGIN=...
 #         [-DWINE=...]
@@ -46,7 +47,8 @@ if(NOT top_count EQUAL 1 OR NOT IS_DIRECTORY ${top})
 endif()
 
 set(problems)
-foreach(required orvant-panel.exe README.txt platforms/qwindows.dll styles/${STYLE_PLUGIN})
+foreach(required orvant-panel.exe orvant-io.exe orvant-module-check.exe README.txt
+                 platforms/qwindows.dll styles/${STYLE_PLUGIN})
     if(NOT EXISTS ${top}/${required})
         list(APPEND problems "${required} is missing")
     endif()
@@ -90,6 +92,19 @@ if(WINE AND NOT problems)
         list(APPEND problems "orvant-panel.exe from the zip ended (${result}) instead of running:\n${output}")
     elseif(output MATCHES "Could not find the Qt platform plugin|could not be initialized")
         list(APPEND problems "orvant-panel.exe from the zip found no platform plugin:\n${output}")
+    endif()
+    # The tools for the console, on the simulated module: they need no platform plugin.
+    execute_process(COMMAND ${WINE} orvant-io.exe --driver simulated set D3=1
+        WORKING_DIRECTORY ${top} TIMEOUT 60
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+    if(NOT result EQUAL 0 OR NOT output MATCHES "D3=1")
+        list(APPEND problems "orvant-io.exe from the zip: exit ${result}:\n${output}${error}")
+    endif()
+    execute_process(COMMAND ${WINE} orvant-module-check.exe --driver simulated --fault D3=0
+        WORKING_DIRECTORY ${top} TIMEOUT 60
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+    if(NOT result EQUAL 1 OR NOT output MATCHES "D3 stuck at 0")
+        list(APPEND problems "orvant-module-check.exe from the zip: exit ${result}:\n${output}${error}")
     endif()
 endif()
 

@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "libftdidriver.h"
 
+#include "driver/listedtext.h"
 #include "ftdidevicelist.h"
 #include "libftdistatus.h"
 #include "serialportusers.h"
+#include "usbsysfs.h"
 
 #include <ftdi.h>
 #include <libusb.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 struct LibftdiDriver::OpenChannel {
     ftdi_context *ftdi = nullptr;
@@ -216,8 +222,10 @@ bool LibftdiDriver::isOpen(int bus, int address, int interface) const {
     return false;
 }
 
-FT_STATUS LibftdiDriver::FT_ListDevices(void *arg1, void * /*arg2*/, std::uint32_t flags) {
+FT_STATUS LibftdiDriver::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
     m_lastProblem = {};
+    if (ListedText::kindOf(flags))
+        return listText(arg1, arg2, flags);
     if (flags != FT_LIST_NUMBER_ONLY || !arg1)
         return FT_INVALID_PARAMETER;
     if (refusedWhileGivingBack())
@@ -380,16 +388,113 @@ FT_STATUS LibftdiDriver::FT_Close(FT_HANDLE handle) {
     return release(**taken) ? FT_OK : FT_IO_ERROR;
 }
 
-FT_STATUS LibftdiDriver::readPins(FT_HANDLE handle, std::uint8_t *levels) {
+std::optional<LibftdiDriver::ChannelPlace> LibftdiDriver::locate(int deviceNumber,
+                                                                 FT_STATUS &status) {
+    status = FT_DEVICE_NOT_FOUND;
+    if (deviceNumber < 0)
+        return std::nullopt;
+    // As for a count: libusb would wait for the kernel's probe as it starts.
+    if (refusedWhileGivingBack()) {
+        status = FT_IO_ERROR;
+        return std::nullopt;
+    }
+    libusb_context *raw = nullptr;
+    if (libusb_init(&raw) != LIBUSB_SUCCESS) {
+        status = FT_IO_ERROR;
+        return std::nullopt;
+    }
+    const LibusbContext context(raw);
+    const FtdiDeviceList list(context.get());
+    if (list.error()) {
+        status = statusFromLibusb(list.error());
+        return std::nullopt;
+    }
+    if (std::size_t(deviceNumber) >= list.channels().size())
+        return std::nullopt;
+    const FtdiDeviceList::Channel &channel = list.channels()[std::size_t(deviceNumber)];
+    libusb_device_descriptor descriptor{};
+    libusb_get_device_descriptor(channel.device, &descriptor);
+    status = FT_OK;
+    return ChannelPlace{libusb_get_bus_number(channel.device),
+                        libusb_get_device_address(channel.device), channel.interface,
+                        ftdiChannelCount(descriptor.idVendor, descriptor.idProduct)};
+}
+
+FT_STATUS LibftdiDriver::listText(const void *arg1, void *arg2, std::uint32_t flags) {
+    const std::optional<ListedText::Kind> kind = ListedText::kindOf(flags);
+    const std::optional<int> number = ListedText::deviceNumberOf(arg1);
+    if (!kind || !arg2)
+        return FT_INVALID_PARAMETER;
+    FT_STATUS status = FT_DEVICE_NOT_FOUND;
+    const std::optional<ChannelPlace> place = number ? locate(*number, status) : std::nullopt;
+    if (!place)
+        return status;
+    const UsbSysfsDevice sysfs(place->bus, place->address, m_roots.sys);
+    const QString chipText =
+        *kind == ListedText::Kind::SerialNumber ? sysfs.serialNumber() : sysfs.product();
+    ListedText::write(arg2,
+                      ListedText::ofChannel(*kind, chipText, place->interface, place->channels));
+    return FT_OK;
+}
+
+FT_STATUS LibftdiDriver::moduleInfo(int deviceNumber, ModuleInfo *info) {
+    m_lastProblem = {};
+    if (!info)
+        return FT_INVALID_PARAMETER;
+    FT_STATUS status = FT_DEVICE_NOT_FOUND;
+    const std::optional<ChannelPlace> place = locate(deviceNumber, status);
+    if (!place)
+        return status;
+    const int bus = place->bus;
+    const int address = place->address;
+    const int interface = place->interface;
+    const UsbSysfsDevice sysfs(bus, address, m_roots.sys);
+    ModuleInfo found;
+    found.usbPath = sysfs.portPath();
+    found.channel = interface;
+    const auto taken = [&found](DriverProblem reason = {}) {
+        found.availability = ModuleAvailability::Taken;
+        found.reason = std::move(reason);
+    };
+    const std::optional<QString> driver = sysfs.interfaceDriver(interface);
+    const QByteArray node = QStringLiteral("%1/bus/usb/%2/%3")
+                                .arg(m_roots.dev)
+                                .arg(bus, 3, 10, QLatin1Char('0'))
+                                .arg(address, 3, 10, QLatin1Char('0'))
+                                .toLocal8Bit();
+    if (isOpen(bus, address, interface)) {
+        taken();
+    } else if (driver == QStringLiteral("usbfs")) {
+        taken(heldElsewhereProblem(bus, address));
+    } else if (::faccessat(AT_FDCWD, node.constData(), R_OK | W_OK, AT_EACCESS) != 0 &&
+               errno == EACCES) {
+        taken(accessDeniedProblem(bus, address));
+    } else if (!driver) {
+        // Without sysfs nothing tells who holds it short of opening it.
+        found.availability = ModuleAvailability::Unknown;
+    } else {
+        found.availability = ModuleAvailability::Free;
+        if (!driver->isEmpty()) {
+            SerialPortCheck check = checkSerialPorts(bus, address, interface, m_roots);
+            if (!check.inUse.isNone())
+                taken(std::move(check.inUse));
+        }
+    }
+    *info = found;
+    return FT_OK;
+}
+
+FT_STATUS LibftdiDriver::FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) {
+    m_lastProblem = {};
     OpenChannel *channel = channelFor(handle);
     if (!channel)
         return FT_INVALID_HANDLE;
-    if (!levels)
+    if (!pins)
         return FT_INVALID_PARAMETER;
-    unsigned char pins = 0;
-    switch (ftdi_read_pins(channel->ftdi, &pins)) {
+    unsigned char levels = 0;
+    switch (ftdi_read_pins(channel->ftdi, &levels)) {
     case 0:
-        *levels = pins;
+        *pins = levels;
         return FT_OK;
     case -2: // no USB device behind the context
         return FT_DEVICE_NOT_OPENED;

@@ -14,8 +14,10 @@
 #include "main/baudrates.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -102,6 +104,7 @@ private Q_SLOTS:
     void endings();
     void moduleCheck_data();
     void moduleCheck();
+    void orvantIo();
     void writeNotTaken();
     void cablePulled();
     void stoppedChip();
@@ -331,6 +334,45 @@ void tst_KernelGadget::moduleCheck() {
     if (!faults.contains(u"never 0a"_s))
         QVERIFY2(table.contains(u"ftdi_sio bound again"_s),
                  "the serial driver was not bound again");
+    QVERIFY2(serialPortBack(), qPrintable(sysfsState()));
+}
+
+// orvant-io on the chip, one process a command: a line set in one run reads as set in the
+// next, a line not named keeps its direction and level, and ftdi_sio has the chip back after
+// every run.
+void tst_KernelGadget::orvantIo() {
+    QVERIFY(serialPortBack());
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    const auto io = [&](const QStringList &arguments) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        QElapsedTimer timer;
+        timer.start();
+        program.start(buildDirectory() + u"/tools/orvantio/orvant-io"_s, arguments);
+        const bool ended = program.waitForFinished(Timeout);
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        qInfo("evidence: orvant-io %s: exit %d in %lld ms: %s [stderr: %s]; %s",
+              qPrintable(arguments.join(u' ')), ended ? program.exitCode() : -1, timer.elapsed(),
+              qPrintable(out.trimmed()),
+              qPrintable(QString::fromUtf8(program.readAllStandardError()).trimmed()),
+              qPrintable(sysfsState()));
+        return ended && program.exitCode() == 0 ? out : QString();
+    };
+    QVERIFY(!io({u"list"_s}).isEmpty());
+    QVERIFY(!io({u"set"_s, u"D6=1"_s}).isEmpty());
+    QVERIFY2(serialPortBack(), qPrintable(sysfsState()));
+    QVERIFY(!io({u"set"_s, u"D3=1"_s, u"D5=0"_s}).isEmpty());
+    QVERIFY2(serialPortBack(), qPrintable(sysfsState()));
+    QCOMPARE(io({u"read"_s}), u"0xDF  D7=1 D6=1 D5=0 D4=1 D3=1 D2=1 D1=1 D0=1\n"_s);
+    QVERIFY2(serialPortBack(), qPrintable(sysfsState()));
+    QCOMPARE(m_gadget->state(u"mask"_s), u"68"_s);
+    QCOMPARE(m_gadget->state(u"mode"_s), u"01"_s);
+    // The lines inputs again, as the next rows expect the chip.
+    QVERIFY(!io({u"set"_s, u"D3=in"_s, u"D5=in"_s, u"D6=in"_s}).isEmpty());
     QVERIFY2(serialPortBack(), qPrintable(sysfsState()));
 }
 

@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: MIT
-// orvant-module-check: checks the attached module through the panel's libftdi backend and
-// prints a table of what holds and what fails. Not installed; scripts/module-check.sh builds
-// and runs it.
+// orvant-module-check: checks the attached module through one of the panel's backends (the
+// libftdi backend by default on Linux, the vendor library's on Windows) and prints a table of
+// what holds and what fails. Installed beside the panel; scripts/module-check.sh builds and
+// runs it from a checkout.
 
+#include "app/backends.h"
+#include "app/interruption.h"
 #include "app/optionerrors.h"
+#include "app/shownvalue.h"
 #include "app/utf8locale.h"
 #include "driver/diagnosticline.h"
-#include "interruption.h"
 #include "modulecheck.h"
+#include "simulatedfaults.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <optional>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -22,11 +27,11 @@ namespace {
 constexpr int BadCommandLine = 3;
 
 const char Description[] =
-    "Checks an attached ORVANT module through the libftdi backend of orvant-panel: every baud\n"
-    "rate of the panel's list, all eight lines as outputs (written and read back from the\n"
-    "pins) and as inputs, and that the module is left in its power-on state with the serial\n"
-    "driver bound again. Ctrl+C, SIGTERM, SIGHUP or a closed stdout stop it early, and it\n"
-    "still leaves the module so.";
+    "Checks an attached ORVANT module through a backend of orvant-panel: every baud rate of\n"
+    "the panel's list, all eight lines as outputs (written and read back from the pins) and as\n"
+    "inputs, and that the module is left in its power-on state with the serial driver bound\n"
+    "again. Ctrl+C, SIGTERM, SIGHUP or a closed stdout stop it early, and it still leaves the\n"
+    "module so. A module that stops answering ends the check at once.";
 
 const char ExitStatus[] =
     "\n"
@@ -37,15 +42,40 @@ const char ExitStatus[] =
 // The command line, or the error that ends the program (one line, values quoted as shown).
 struct Options {
     int device = 0;
+    const Backend *driver = &defaultBackend();
+    SimulatedFaults faults;
+    bool faulty = false;
     bool help = false;
     QString error;
 };
+
+// "a, b or c"
+QString alternatives(const QStringList &words) {
+    if (words.size() < 2)
+        return words.join(QString());
+    return words.first(words.size() - 1).join(u", "_s) + u" or "_s + words.last();
+}
 
 Options parse(QCommandLineParser &parser, const QStringList &arguments) {
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption device(
         u"device"_s, u"check module N (counted from 0, as the panel counts); default 0"_s, u"N"_s);
     parser.addOption(device);
+    QStringList names;
+    for (const Backend &backend : backends())
+        names.append(backend.displayName());
+    const QCommandLineOption driver(u"driver"_s,
+                                    u"check through this backend: %1; default %2"_s.arg(
+                                        alternatives(names), defaultBackend().displayName()),
+                                    u"name"_s);
+    parser.addOption(driver);
+    const QCommandLineOption fault(
+        u"fault"_s,
+        u"with --driver simulated only: give the simulated module a fault, to see the "
+        "check's verdicts without hardware: Dn=0 or Dn=1 (stuck), Dn+Dm (shorted) or stops "
+        "(stops answering once open); may be given more than once"_s,
+        u"fault"_s);
+    parser.addOption(fault);
     parser.setApplicationDescription(QString::fromLatin1(Description));
     // -device as --device; "-xyz" is one unknown option, not three.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -62,6 +92,29 @@ Options parse(QCommandLineParser &parser, const QStringList &arguments) {
     if (!parser.positionalArguments().isEmpty()) {
         options.error = OptionErrors::unexpectedArgument(parser.positionalArguments().constFirst());
         return options;
+    }
+    if (parser.isSet(driver)) {
+        const QString name = parser.value(driver);
+        options.driver = findBackend(name);
+        if (!options.driver) {
+            options.error =
+                u"Unknown driver '%1': choose %2."_s.arg(shownValue(name), alternatives(names));
+            return options;
+        }
+    }
+    if (parser.isSet(fault)) {
+        if (!options.driver->virtualModules) {
+            options.error = u"--fault applies to --driver simulated only."_s;
+            return options;
+        }
+        for (const QString &value : parser.values(fault)) {
+            if (!options.faults.add(value)) {
+                options.error = OptionErrors::badValue(u"--fault"_s, value,
+                                                       u"Dn=0, Dn=1, Dn+Dm (two lines) or stops"_s);
+                return options;
+            }
+        }
+        options.faulty = true;
     }
     if (parser.isSet(device)) {
         const QString value = parser.value(device);
@@ -100,6 +153,20 @@ int main(int argc, char **argv) {
     // From here a signal or a closed stdout stops the check through its leaving steps.
     const Interruption interruption;
     sendQtMessagesToDiagnosticLines();
-    ModuleCheck check(out, err);
+#ifdef ORVANT_HAVE_LIBFTDI
+    if (options.driver->name == std::string_view("libftdi")) {
+        ModuleCheck check(out, err);
+        return check.run(options.device);
+    }
+#endif
+    QString error;
+    const DriverSelection selection = makeDriver(*options.driver, 1, false, &error);
+    if (!selection.backend) {
+        err << OptionErrors::failureLines(u"orvant-module-check"_s, error) << '\n';
+        return BadCommandLine;
+    }
+    FaultyModule faulty(*selection.backend, options.faults);
+    Driver &driver = options.faulty ? static_cast<Driver &>(faulty) : *selection.backend;
+    ModuleCheck check(out, err, driver, options.driver->displayName());
     return check.run(options.device);
 }

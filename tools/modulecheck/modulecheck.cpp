@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "modulecheck.h"
 
+#include "app/interruption.h"
 #include "driver/driverreport.h"
-#include "driver/libftdi/ftdidevicelist.h"
-#include "driver/libftdi/kernelgiveback.h"
-#include "driver/libftdi/usbsysfs.h"
-#include "interruption.h"
 #include "linediagnosis.h"
 #include "main/baudrates.h"
 
 #include <QTextStream>
 
-#include <libusb.h>
+#ifdef ORVANT_HAVE_LIBFTDI
+#include "driver/libftdi/ftdidevicelist.h"
+#include "driver/libftdi/kernelgiveback.h"
+#include "driver/libftdi/usbsysfs.h"
+#endif
 
 #include <chrono>
+#include <climits>
 #include <thread>
 
 namespace {
@@ -23,12 +25,18 @@ using namespace std::chrono_literals;
 // Time the pins get after a write before they are read: the chip clocks the byte out at the
 // bit-bang rate, and a load on a line takes a moment to follow.
 constexpr auto Settle = 5ms;
+#ifdef ORVANT_HAVE_LIBFTDI
 // How long the kernel may take to bind its serial driver again after the close: the backend's
 // give-back first, then sysfs showing the driver.
 constexpr auto GiveBack = 1000ms;
 constexpr auto Rebind = 2000ms;
 // The kernel's serial driver for FTDI chips.
 constexpr char SerialDriver[] = "ftdi_sio";
+
+QString channelName(int interface) {
+    return QString(QLatin1Char(char('A' + interface)));
+}
+#endif
 
 // The width of the pattern column, before the levels written and read.
 constexpr int PatternWidth = 17;
@@ -59,16 +67,44 @@ QString statusText(FT_STATUS status) {
     }
 }
 
-QString channelName(int interface) {
-    return QString(QLatin1Char(char('A' + interface)));
-}
-
 } // namespace
 
+#ifdef ORVANT_HAVE_LIBFTDI
 ModuleCheck::ModuleCheck(QTextStream &out, QTextStream &err, SerialPortUsers::Roots roots)
     : m_err(err)
     , m_report(out)
-    , m_driver(std::move(roots)) {}
+    , m_backend(QStringLiteral("libftdi"))
+    , m_libftdi(std::make_unique<LibftdiDriver>(std::move(roots)))
+    , m_driver(*m_libftdi) {}
+#endif
+
+ModuleCheck::ModuleCheck(QTextStream &out, QTextStream &err, Driver &driver, const QString &backend)
+    : m_err(err)
+    , m_report(out)
+    , m_backend(backend)
+    , m_driver(driver) {}
+
+template <typename Call> FT_STATUS ModuleCheck::timed(Call call) {
+    const auto start = std::chrono::steady_clock::now();
+    const FT_STATUS status = call();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // A signal that came meanwhile is the check's end, whatever the call waited for.
+    if (status != FT_OK && waited >= Unanswered && !m_unanswered &&
+        Interruption::signalNumber() == 0) {
+        m_unanswered = true;
+        m_waited = std::chrono::duration_cast<std::chrono::milliseconds>(waited);
+    }
+    return status;
+}
+
+QString ModuleCheck::failure(FT_STATUS status) const {
+    if (m_unanswered)
+        return statusText(status) +
+               QStringLiteral(": no answer in %1 s, the module has stopped answering; the check "
+                              "ends here")
+                   .arg(double(m_waited.count()) / 1000.0, 0, 'f', 1);
+    return statusText(status);
+}
 
 int ModuleCheck::noModule(const QString &reason) {
     m_report.conclusion(QStringLiteral("Result: no module checked: ") + reason);
@@ -78,8 +114,9 @@ int ModuleCheck::noModule(const QString &reason) {
 }
 
 int ModuleCheck::run(int deviceNumber) {
-    m_report.heading(QStringLiteral("Module check of orvant-panel " ORVANT_PANEL_VERSION
-                                    " on its libftdi backend"));
+    m_report.heading(
+        QStringLiteral("Module check of orvant-panel " ORVANT_PANEL_VERSION " on its %1 backend")
+            .arg(m_backend));
     if (!findModule(deviceNumber))
         return NoModule;
     if (!open(deviceNumber))
@@ -90,7 +127,7 @@ int ModuleCheck::run(int deviceNumber) {
             break;
         (this->*step)();
     }
-    // Whatever came, the module is left as freshly plugged.
+    // Whatever came, the module is left as freshly plugged (as far as it still answers).
     leave();
     if (m_stopped)
         return stopped();
@@ -101,7 +138,7 @@ int ModuleCheck::run(int deviceNumber) {
 bool ModuleCheck::stopping() {
     if (Interruption::signalNumber() != 0 || m_report.outputLost())
         m_stopped = true;
-    return m_stopped;
+    return m_stopped || m_unanswered;
 }
 
 int ModuleCheck::stopped() {
@@ -114,6 +151,23 @@ int ModuleCheck::stopped() {
     return Interrupted;
 }
 
+namespace {
+
+// A text FT_ListDevices lists of module `number`, empty when it gives none.
+QString listedText(Driver &driver, int number, std::uint32_t what) {
+    char text[FT_LIST_TEXT_SIZE] = {};
+    if (driver.FT_ListDevices(reinterpret_cast<void *>(std::uintptr_t(number)), text,
+                              FT_LIST_BY_INDEX | what) != FT_OK)
+        return {};
+    return QString::fromUtf8(text);
+}
+
+QString orDash(const QString &text) {
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+} // namespace
+
 bool ModuleCheck::findModule(int deviceNumber) {
     std::uint32_t count = 0;
     const FT_STATUS status = m_driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
@@ -124,43 +178,33 @@ bool ModuleCheck::findModule(int deviceNumber) {
                  statusText(status));
         return false;
     }
-    // The modules in the backend's own numbering, for where they are on the bus.
-    libusb_context *raw = nullptr;
-    if (libusb_init(&raw) != LIBUSB_SUCCESS) {
-        noModule(QStringLiteral("cannot look for modules: no USB subsystem"));
-        return false;
-    }
-    const LibusbContext context(raw);
-    const FtdiDeviceList list(context.get());
-
     m_report.text(QStringLiteral("%1 module(s) counted").arg(count));
-    if (!list.channels().empty())
-        m_report.text(QStringLiteral("no.  bus  device  channel  product"));
+    if (count > 0)
+        m_report.text(QStringLiteral("no.  usb       serial            description"));
+    // Where each module is and what it calls itself, as the backend lists them.
     bool found = false;
-    for (std::size_t number = 0; number < list.channels().size(); ++number) {
-        const FtdiDeviceList::Channel &channel = list.channels()[number];
-        const int bus = libusb_get_bus_number(channel.device);
-        const int address = libusb_get_device_address(channel.device);
-        libusb_device_descriptor descriptor{};
-        libusb_get_device_descriptor(channel.device, &descriptor);
-        QString product = UsbSysfsDevice(bus, address).product();
-        product += QStringLiteral("%1(%2:%3)")
-                       .arg(product.isEmpty() ? QString() : QStringLiteral(" "))
-                       .arg(descriptor.idVendor, 4, 16, QLatin1Char('0'))
-                       .arg(descriptor.idProduct, 4, 16, QLatin1Char('0'));
+    for (std::uint32_t number = 0; number < count && number <= std::uint32_t(INT_MAX); ++number) {
+        ModuleInfo info;
+        if (m_driver.moduleInfo(int(number), &info) != FT_OK)
+            continue;
+        const QString serial = listedText(m_driver, int(number), FT_OPEN_BY_SERIAL_NUMBER);
         const bool checked = int(number) == deviceNumber;
-        m_report.text(QStringLiteral("%1  %2  %3     %4        %5%6")
+        m_report.text(QStringLiteral("%1  %2 %3 %4%5")
                           .arg(number, -3)
-                          .arg(bus, 3, 10, QLatin1Char('0'))
-                          .arg(address, 3, 10, QLatin1Char('0'))
-                          .arg(channelName(channel.interface), product,
+                          .arg(orDash(info.usbPath), -9)
+                          .arg(orDash(serial), -17)
+                          .arg(orDash(listedText(m_driver, int(number), FT_OPEN_BY_DESCRIPTION)),
                                checked ? QStringLiteral("   <- checked") : QString()));
         if (checked) {
-            m_module = {bus, address, channel.interface};
+#ifdef ORVANT_HAVE_LIBFTDI
+            // Where the kernel shows it, for its serial driver before and after.
+            const UsbSysfsDevice sysfs = UsbSysfsDevice::atPortPath(info.usbPath);
+            m_module = {sysfs.bus(), sysfs.address(), info.channel};
+#endif
             found = true;
         }
     }
-    if (count == 0 || list.channels().empty()) {
+    if (count == 0) {
         noModule(QStringLiteral("no module found: no FTDI chip is attached (plug the module "
                                 "in; lsusb shows it with the vendor id 0403)"));
         return false;
@@ -168,24 +212,33 @@ bool ModuleCheck::findModule(int deviceNumber) {
     if (!found) {
         noModule(QStringLiteral("no module %1: %2 found (--device counts from 0)")
                      .arg(deviceNumber)
-                     .arg(list.channels().size()));
+                     .arg(count));
         return false;
     }
     return true;
 }
 
 bool ModuleCheck::open(int deviceNumber) {
-    m_report.heading(
-        QStringLiteral("Opening module %1 (%2, channel %3)")
-            .arg(deviceNumber)
-            .arg(usbPlace(m_module.bus, m_module.address), channelName(m_module.interface)));
-    const UsbSysfsDevice sysfs(m_module.bus, m_module.address);
-    m_driverBefore = sysfs.interfaceDriver(m_module.interface);
-    if (!m_driverBefore)
-        m_report.info(QStringLiteral("serial driver before"), QStringLiteral("not shown"));
-    else
-        m_report.info(QStringLiteral("serial driver before"),
-                      m_driverBefore->isEmpty() ? QStringLiteral("none") : *m_driverBefore);
+    // Where it is on the bus, for the heading and the reason it cannot be opened.
+    QString place;
+#ifdef ORVANT_HAVE_LIBFTDI
+    if (m_libftdi) {
+        place = QStringLiteral(" (%1)").arg(usbPlace(m_module.bus, m_module.address));
+        m_report.heading(
+            QStringLiteral("Opening module %1 (%2, channel %3)")
+                .arg(deviceNumber)
+                .arg(usbPlace(m_module.bus, m_module.address), channelName(m_module.interface)));
+        const UsbSysfsDevice sysfs(m_module.bus, m_module.address);
+        m_driverBefore = sysfs.interfaceDriver(m_module.interface);
+        if (!m_driverBefore)
+            m_report.info(QStringLiteral("serial driver before"), QStringLiteral("not shown"));
+        else
+            m_report.info(QStringLiteral("serial driver before"),
+                          m_driverBefore->isEmpty() ? QStringLiteral("none") : *m_driverBefore);
+    }
+#endif
+    if (place.isEmpty())
+        m_report.heading(QStringLiteral("Opening module %1").arg(deviceNumber));
 
     const FT_STATUS status = m_driver.FT_Open(deviceNumber, &m_handle);
     if (status == FT_OK) {
@@ -210,9 +263,7 @@ bool ModuleCheck::open(int deviceNumber) {
     else if (reason.isEmpty())
         reason = statusText(status);
     m_report.fail(QStringLiteral("open"), reason);
-    noModule(QStringLiteral("cannot open module %1 (%2): %3")
-                 .arg(deviceNumber)
-                 .arg(usbPlace(m_module.bus, m_module.address), reason));
+    noModule(QStringLiteral("cannot open module %1%2: %3").arg(deviceNumber).arg(place, reason));
     return false;
 }
 
@@ -222,26 +273,33 @@ void ModuleCheck::checkBaudRates() {
         if (stopping())
             return;
         const QString step = QStringLiteral("%1 baud").arg(rate);
-        const FT_STATUS status = m_driver.FT_SetBaudRate(m_handle, rate);
+        const FT_STATUS status =
+            timed([this, rate] { return m_driver.FT_SetBaudRate(m_handle, rate); });
         if (status == FT_OK)
             m_report.ok(step);
         else
-            m_report.fail(step, statusText(status));
+            m_report.fail(step, failure(status));
     }
 }
 
 bool ModuleCheck::setMode(std::uint8_t mask, std::uint8_t mode, const QString &step) {
-    const FT_STATUS status = m_driver.FT_SetBitMode(m_handle, mask, mode);
+    const FT_STATUS status =
+        timed([this, mask, mode] { return m_driver.FT_SetBitMode(m_handle, mask, mode); });
     if (status == FT_OK)
         m_report.ok(step);
     else
-        m_report.fail(step, statusText(status));
+        m_report.fail(step, failure(status));
     return status == FT_OK;
+}
+
+FT_STATUS ModuleCheck::readPins(std::uint8_t *levels) {
+    return timed([this, levels] { return m_driver.FT_GetBitMode(m_handle, levels); });
 }
 
 FT_STATUS ModuleCheck::write(std::uint8_t levels) {
     std::uint32_t written = 0;
-    const FT_STATUS status = m_driver.FT_Write(m_handle, &levels, 1, &written);
+    const FT_STATUS status = timed(
+        [this, &levels, &written] { return m_driver.FT_Write(m_handle, &levels, 1, &written); });
     if (status == FT_OK && written != 1)
         return FT_IO_ERROR;
     return status;
@@ -263,19 +321,17 @@ void ModuleCheck::checkOutputs() {
         const QString name = pattern.name.leftJustified(PatternWidth);
         FT_STATUS status = write(pattern.levels);
         if (status != FT_OK) {
-            m_report.fail(name + bits(pattern.levels),
-                          QStringLiteral("write: ") + statusText(status),
-                          pattern.name + QStringLiteral(": write: ") + statusText(status));
+            m_report.fail(name + bits(pattern.levels), QStringLiteral("write: ") + failure(status),
+                          pattern.name + QStringLiteral(": write: ") + failure(status));
             continue;
         }
         std::this_thread::sleep_for(Settle);
         std::uint8_t levels = 0;
-        status = m_driver.readPins(m_handle, &levels);
+        status = readPins(&levels);
         if (status != FT_OK) {
             m_report.fail(name + bits(pattern.levels),
-                          QStringLiteral("reading the pins: ") + statusText(status),
-                          pattern.name + QStringLiteral(": reading the pins: ") +
-                              statusText(status));
+                          QStringLiteral("reading the pins: ") + failure(status),
+                          pattern.name + QStringLiteral(": reading the pins: ") + failure(status));
             continue;
         }
         const PatternReading reading{pattern.levels, levels};
@@ -313,9 +369,9 @@ void ModuleCheck::checkInputs() {
         return;
     std::this_thread::sleep_for(Settle);
     std::uint8_t levels = 0;
-    const FT_STATUS status = m_driver.readPins(m_handle, &levels);
+    const FT_STATUS status = readPins(&levels);
     if (status != FT_OK) {
-        m_report.fail(QStringLiteral("levels read"), statusText(status));
+        m_report.fail(QStringLiteral("levels read"), failure(status));
         return;
     }
     m_report.info(QStringLiteral("levels read (D7 ... D0)"), bits(levels));
@@ -325,12 +381,21 @@ void ModuleCheck::checkInputs() {
 
 void ModuleCheck::leave() {
     m_report.heading(QStringLiteral("Leaving the module as freshly plugged"));
+    // After a call that had no answer, one request tells whether the module answers again;
+    // the others would each wait as long again where it does not.
+    const bool stoppedBefore = m_unanswered;
     const FT_STATUS written = write(0x00);
+    const QString stopped = QStringLiteral("the module has stopped answering");
     if (written == FT_OK)
         m_report.ok(QStringLiteral("outputs left at 0"));
+    else if (stoppedBefore)
+        m_report.skipped(QStringLiteral("outputs left at 0"), stopped);
     else
-        m_report.fail(QStringLiteral("outputs left at 0"), statusText(written));
-    setMode(0x00, FT_BITMODE_RESET, QStringLiteral("mode reset"));
+        m_report.fail(QStringLiteral("outputs left at 0"), failure(written));
+    if (written != FT_OK && m_unanswered)
+        m_report.skipped(QStringLiteral("mode reset"), stopped);
+    else
+        setMode(0x00, FT_BITMODE_RESET, QStringLiteral("mode reset"));
     const FT_STATUS closed = m_driver.FT_Close(m_handle);
     m_handle = nullptr;
     if (closed == FT_OK)
@@ -342,6 +407,9 @@ void ModuleCheck::leave() {
 }
 
 void ModuleCheck::checkSerialDriver() {
+#ifdef ORVANT_HAVE_LIBFTDI
+    if (!m_libftdi)
+        return;
     const QString step = QStringLiteral("serial driver on interface %1").arg(m_module.interface);
     if (!m_driverBefore) {
         m_report.info(step, QStringLiteral("not shown by the system"));
@@ -350,7 +418,7 @@ void ModuleCheck::checkSerialDriver() {
     // The backend gives the interface back in the background. While the kernel probes its
     // driver it holds the device, and sysfs would make this row wait with it; the probe of a
     // module that does not answer it takes some 15 s, and the check ends once it is done.
-    if (m_driver.givingBack(GiveBack)) {
+    if (m_libftdi->givingBack(GiveBack)) {
         m_report.fail(step, QStringLiteral("%1 is still being bound after %2 s: the kernel's "
                                            "probe waits for the module to answer its requests")
                                 .arg(QString::fromLatin1(SerialDriver))
@@ -394,4 +462,5 @@ void ModuleCheck::checkSerialDriver() {
     else
         m_report.fail(step, QStringLiteral("%1 was bound before, now %2")
                                 .arg(noneBefore ? QStringLiteral("none") : *m_driverBefore, shown));
+#endif
 }
