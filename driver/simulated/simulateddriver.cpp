@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "simulateddriver.h"
 
+#include <utility>
+
 namespace {
 
 // The rates an FT232R can be programmed to.
@@ -185,9 +187,12 @@ VirtualModule *SimulatedDriver::moduleFor(FT_HANDLE handle, FT_STATUS &status) {
 }
 
 FT_STATUS SimulatedDriver::finish(DriverCall call) {
-    m_calls.push_back(call);
+    const FT_STATUS status = call.status;
+    if (m_calls.size() == CallRecordLimit)
+        m_calls.pop_front();
+    m_calls.push_back(std::move(call));
     notify();
-    return call.status;
+    return status;
 }
 
 void SimulatedDriver::notify() {
