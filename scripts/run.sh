@@ -13,19 +13,6 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=setup.sh
 source "$root/scripts/setup.sh"
 
-# True when a USB device of FTDI's vendor id with one of the product ids of the udev rule is
-# attached (as the libftdi backend would count it).
-ftdi_module_attached() {
-    local rule="$root/packaging/udev/60-orvant-panel.rules" device products
-    products="$(grep -o 'ATTR{idProduct}=="[0-9a-f]*"' "$rule" | grep -o '[0-9a-f]\{4\}')"
-    for device in /sys/bus/usb/devices/*; do
-        [[ -r "$device/idVendor" && -r "$device/idProduct" ]] || continue
-        [[ "$(<"$device/idVendor")" == 0403 ]] || continue
-        grep -qx "$(<"$device/idProduct")" <<<"$products" && return 0
-    done
-    return 1
-}
-
 orvant_build "$root" release
 arguments=("$@")
 # The panel's choice stands when the command names a driver or asks only for the help or the
@@ -36,7 +23,7 @@ for argument in "$@"; do
     --driver | --driver=* | -h | --help | --help-all | -v | --version) chosen=true ;;
     esac
 done
-if ! $chosen && ! ftdi_module_attached; then
+if ! $chosen && ! orvant_ftdi_module_attached "$root"; then
     echo "run.sh: no FTDI module is attached, so the panel starts on the simulated module" \
         "(scripts/run.sh --driver libftdi insists on the hardware)." >&2
     arguments=(--driver simulated "$@")
