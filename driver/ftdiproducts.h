@@ -14,8 +14,10 @@ struct FtdiProduct {
 };
 
 // The FTDI products the libftdi backend counts, the udev rule gives desktop users access to
-// and the metadata lists as modaliases: the one list of them in the tree (its rows are read
-// by packaging/packaging.cmake too, see driver/ftdiproducts.cpp).
+// and the metadata lists as modaliases. The table of them; the udev rule
+// (packaging/udev/60-orvant-panel.rules) lists them again, and tst_udevrule holds the two
+// to the same products. packaging/packaging.cmake reads the table's rows for the metadata
+// (see driver/ftdiproducts.cpp).
 std::span<const FtdiProduct> ftdiProducts();
 
 // How many channels the vendor driver lists for a USB device: one per interface of an FTDI

@@ -3,7 +3,8 @@
 # What the scripts share, sourced by them: orvant_install_packages ROOT [PART...] installs
 # the Debian packages of scripts/packages.txt that are missing (those of the parts named, or
 # of all parts; through sudo when not root, which needs sudo for apt-get only), and
-# orvant_build installs those of the part "run" (or the parts named) and builds one preset.
+# orvant_build installs those of the part "run" (or the parts named) and builds one preset;
+# orvant_ftdi_module_attached says whether an FTDI module is plugged in.
 set -euo pipefail
 
 orvant_install_packages() {
@@ -53,4 +54,19 @@ orvant_build() {
         cmake --preset "$preset" >/dev/null
         cmake --build --preset "$preset" -j "$(nproc)"
     ) >&2
+}
+
+# orvant_ftdi_module_attached ROOT [DEVICES]: true when a USB device in DEVICES (by default
+# /sys/bus/usb/devices) has FTDI's vendor id and one of the product ids of the udev rule
+# (ROOT/packaging/udev/60-orvant-panel.rules), as the libftdi backend would count it.
+orvant_ftdi_module_attached() {
+    local rule="$1/packaging/udev/60-orvant-panel.rules" devices="${2:-/sys/bus/usb/devices}"
+    local device products
+    products="$(grep -o 'ATTR{idProduct}=="[0-9a-f]*"' "$rule" | grep -o '[0-9a-f]\{4\}')"
+    for device in "$devices"/*; do
+        [[ -r "$device/idVendor" && -r "$device/idProduct" ]] || continue
+        [[ "$(<"$device/idVendor")" == 0403 ]] || continue
+        grep -qx "$(<"$device/idProduct")" <<<"$products" && return 0
+    done
+    return 1
 }

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The kernel leg: runs the libftdi backend, the window and the module check against a real
-# Linux kernel and its ftdi_sio driver, with a USB serial chip that QEMU emulates (an FT232BM,
-# 0403:6001). Debian's kernel of the running release is fetched with apt-get download and
-# unpacked, never installed; the guest boots it under QEMU (TCG) from an initramfs of static
-# busybox, mounts the host's root read-only over virtio-9p and runs the tests built in
-# build/ci (tests/kernel/tst_kernelusb) there, chrooted into it. What the chip received is
-# recorded outside the guest, by QEMU: the bytes of its bulk OUT endpoint in a file, the baud
-# rate it decoded from each divisor in QEMU's trace. The guest asks this script through the
-# results share to unplug and replug the chip (the QEMU monitor's device_del / device_add).
+# Linux kernel and its ftdi_sio driver, with two chips: a USB serial chip that QEMU emulates
+# (an FT232BM, 0403:6001; tests/kernel/tst_kernelusb), and an FT232R of our own on the
+# kernel's gadget side (tests/kernel/ft232rgadget.cpp on FunctionFS and dummy_hcd, inside the
+# guest; tests/kernel/tst_kernelgadget), which keeps bit-bang mode and reads its pins back.
+# Debian's kernel of the running release is fetched with apt-get download and unpacked, never
+# installed; the guest boots it under QEMU (TCG) from an initramfs of static busybox, mounts
+# the host's root read-only over virtio-9p and runs the tests built in build/ci there,
+# chrooted into it: QEMU's chip first, then the gadget. What QEMU's chip received is recorded
+# outside the guest, by QEMU: the bytes of its bulk OUT endpoint in a file, the baud rate it
+# decoded from each divisor in QEMU's trace. The guest asks this script through the results
+# share to unplug and replug that chip (the QEMU monitor's device_del / device_add).
 #
 # Usage: scripts/test-kernel.sh [build directory, default build/ci] [test function...]
-# (the functions of tst_kernelusb to run, all by default)
+# (the functions of tst_kernelusb and tst_kernelgadget to run, all by default; each program
+# runs those of them it has)
 # Exits non-zero when a row fails; the guest's log names the row and why.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

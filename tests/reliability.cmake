@@ -35,8 +35,9 @@ if(WIN32)
     target_link_libraries(orvant_reliability PRIVATE psapi)
 endif()
 
-# The simulated backend under failures, unplugging and many open/close cycles.
-orvant_add_test(tst_panelfaults tst_panelfaults.cpp SLOW openCloseCycles MEASURE_MEMORY
+# The simulated backend under failures, unplugging, many open/close cycles and a long session.
+orvant_add_test(tst_panelfaults tst_panelfaults.cpp SLOW openCloseCycles longSessionKeepsMemoryFlat
+    MEASURE_MEMORY
     LIBRARIES orvant_reliability)
 
 # The vendor-library backend driven by the panel, on the fakes of the library.

@@ -6,7 +6,7 @@
 // and the line on stderr names the folders that were searched. From the places where the vendor's
 // setup puts it, the library is loaded.
 
-#include "toolrun.h"
+#include "remotepanel.h"
 
 #include "driver/d2xx/d2xxdriver.h"
 #include "fakelibraries.h"
@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,11 +51,19 @@ const QString SearchPathVariable = u"LD_LIBRARY_PATH"_s;
 const QChar SearchPathSeparator = u':';
 #endif
 
-// What the program printed: the count field after "suchen" and the vendor library it loaded.
+// What the program answered: the count field after "suchen" and the vendor library it
+// loaded; how it ended, and its stderr.
 struct Search {
     QString count;
     QString library;
-    ToolRun run;
+    int exitCode = -1;
+    QString err;
+
+    QString report() const {
+        return u"count: %1, library: %2, exit %3\nstderr:\n%4"_s.arg(count, library)
+            .arg(exitCode)
+            .arg(err);
+    }
 };
 
 // The program at `program`, started in startFolder with pathFolder first on the search path.
@@ -67,15 +74,27 @@ Search searchWith(const QString &program, const QString &startFolder, const QStr
         searchPath.append(inherited);
     environment.insert(SearchPathVariable, searchPath.join(SearchPathSeparator));
 
+    RemotePanel panel;
+    panel.process().setProcessEnvironment(environment);
+    panel.process().setWorkingDirectory(startFolder);
     Search search;
-    search.run = runTool(program, {u"--driver"_s, u"d2xx"_s}, 60000, environment, startFolder,
-                         "suchen\nlibrary\nschließen\n");
-    static const QRegularExpression count(u"^count: (.*)$"_s, QRegularExpression::MultilineOption);
-    static const QRegularExpression library(u"^library: ?(.*)$"_s,
-                                            QRegularExpression::MultilineOption);
-    const QString out = QString(search.run.out).remove(u'\r');
-    search.count = count.match(out).captured(1);
-    search.library = library.match(out).captured(1);
+    if (!panel.start(program, {u"--driver"_s, u"d2xx"_s}, 60000)) {
+        search.count = panel.ready();
+        return search;
+    }
+    // An answer that does not come is kept whole: it says why.
+    const auto field = [](const QString &answer, const QString &prefix) {
+        return answer.startsWith(prefix) ? answer.mid(prefix.size()).trimmed() : answer;
+    };
+    if (const QString ready = panel.ready(60000); ready != u"ready"_s) {
+        search.count = ready;
+        return search;
+    }
+    search.count = field(panel.command(u"suchen"_s, 60000), u"count:"_s);
+    search.library = field(panel.command(u"library"_s, 60000), u"library:"_s);
+    panel.send(u"schließen"_s);
+    search.exitCode = panel.ended(60000);
+    search.err = panel.standardError();
     return search;
 }
 
@@ -110,7 +129,7 @@ void tst_LibrarySearch::initTestCase() {
     QTemporaryDir empty;
     QVERIFY(empty.isValid());
     const Search search = searchWith(m_remote, empty.path(), empty.path());
-    QVERIFY2(search.run.exitCode == 0, qPrintable(search.run.report()));
+    QVERIFY2(search.exitCode == 0, qPrintable(search.report()));
     if (search.count != u"Fehler"_s)
         QSKIP(qPrintable(u"the vendor library is installed on this machine: "_s + search.library));
 }
@@ -168,8 +187,8 @@ void tst_LibrarySearch::whereTheProgramTakesIt() {
     const auto removeStandIn = qScopeGuard([&] { QFile::remove(standIn); });
 
     const Search search = searchWith(program, startFolder, pathFolder);
-    const QString report = search.run.report();
-    QVERIFY2(search.run.exitCode == 0, qPrintable(report));
+    const QString report = search.report();
+    QVERIFY2(search.exitCode == 0, qPrintable(report));
     if (loaded) {
         QCOMPARE(search.count, u"1"_s);
         QVERIFY2(sameFile(search.library, standIn), qPrintable(report));
@@ -178,7 +197,7 @@ void tst_LibrarySearch::whereTheProgramTakesIt() {
     QCOMPARE(search.count, u"Fehler"_s);
     QVERIFY2(search.library.isEmpty(), qPrintable(report));
     // The line on stderr names the folders that were searched, and the start folder is not one.
-    const QString &err = search.run.err;
+    const QString &err = search.err;
     QVERIFY2(err.contains(u"could not be loaded from "_s), qPrintable(err));
     QVERIFY2(!err.contains(QDir::toNativeSeparators(startFolder), Qt::CaseInsensitive),
              qPrintable(err));

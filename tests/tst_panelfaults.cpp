@@ -26,6 +26,7 @@ private Q_SLOTS:
     void unplugBeforeAndAfter_data();
     void unplugBeforeAndAfter();
     void openCloseCycles();
+    void longSessionKeepsMemoryFlat();
 };
 
 void tst_PanelFaults::initTestCase() {
@@ -197,13 +198,38 @@ void tst_PanelFaults::openCloseCycles() {
     const auto cycle = [&](int index) {
         click(f.but_open);
         click(f.BUT_discon);
-        const std::vector<DriverCall> &calls = panel.driver.calls();
+        const auto &calls = panel.driver.calls();
         if (calls.size() != 2 || calls[0].status != FT_OK || calls[1].status != FT_OK ||
             f.ED_state->text() != u"geöffnet"_s)
             return QStringLiteral("cycle %1: %2, window shows %3")
                 .arg(index)
                 .arg(panel.callLines().join(u"; "_s), f.ED_state->text());
         panel.driver.clearCalls();
+        return QString();
+    };
+    verifyEndurance(cycle);
+}
+
+void tst_PanelFaults::longSessionKeepsMemoryFlat() {
+    // A long session on the simulated driver, as a user runs it for hours: its record of calls
+    // stays bounded, so memory does not grow with the operations (some 120,000 writes here,
+    // some 10 MB if every call were kept).
+    PanelFixture panel;
+    TFRM_Main &f = *panel.form;
+    click(f.but_open);
+    prepareLines(f);
+    const auto cycle = [&](int index) {
+        for (int pair = 0; pair < 6; ++pair) {
+            click(f.BUTT_ALL1);
+            click(f.BUT_ALL0);
+        }
+        const auto &calls = panel.driver.calls();
+        if (calls.size() > SimulatedDriver::CallRecordLimit || calls.back().status != FT_OK ||
+            panel.driver.module(0).outputLatch != 0x00)
+            return QStringLiteral("cycle %1: %2 calls kept, the last %3")
+                .arg(index)
+                .arg(calls.size())
+                .arg(formatDriverCall(calls.back()));
         return QString();
     };
     verifyEndurance(cycle);

@@ -9,6 +9,7 @@
 #include "emulatedft232r.h"
 #include "outputpipe.h"
 #include "processwatch.h"
+#include "remotepanel.h"
 
 #include <QProcess>
 #include <QTest>
@@ -34,31 +35,18 @@ private Q_SLOTS:
 private:
     // Starts the program with a user who clicks "öffnen" once the window shows, and waits until the
     // module is open and the program idles.
-    void startOpened(QProcess &program, const QStringList &arguments);
+    void startOpened(RemotePanel &panel, const QStringList &arguments);
 };
 
-namespace {
-
-// Waits for the next line the program prints on stdout.
-QString nextLine(QProcess &program, int timeoutMs = 30000) {
-    [[maybe_unused]] const bool ready = QTest::qWaitFor(
-        [&] { return program.canReadLine() || program.state() != QProcess::Running; }, timeoutMs);
-    return QString::fromUtf8(program.readLine()).trimmed();
-}
-
-} // namespace
-
-void tst_SignalRelease::startOpened(QProcess &program, const QStringList &arguments) {
+void tst_SignalRelease::startOpened(RemotePanel &panel, const QStringList &arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    program.setProcessEnvironment(environment);
-    program.start(QString::fromLocal8Bit(ORVANT_PANEL_REMOTE),
-                  QStringList{u"--driver"_s, u"libftdi"_s} + arguments);
-    QVERIFY(program.waitForStarted());
-    QCOMPARE(nextLine(program), u"ready"_s);
-    program.write("öffnen\n");
-    QCOMPARE(nextLine(program), u"state: geöffnet"_s);
-    QVERIFY(ProcessWatch::waitUntilIdle(program.processId()));
+    panel.process().setProcessEnvironment(environment);
+    QVERIFY(panel.start(QString::fromLocal8Bit(ORVANT_PANEL_REMOTE),
+                        QStringList{u"--driver"_s, u"libftdi"_s} + arguments));
+    QCOMPARE(panel.ready(), u"ready"_s);
+    QCOMPARE(panel.command(u"öffnen"_s), u"state: geöffnet"_s);
+    QVERIFY(ProcessWatch::waitUntilIdle(panel.pid()));
 }
 
 void tst_SignalRelease::initTestCase() {
@@ -79,26 +67,14 @@ void tst_SignalRelease::moduleGivenBack() {
 
     // The program's own start-up with a user who clicks "öffnen"; it reaches the emulated
     // module through the testbed this process set up.
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    program.setProcessEnvironment(environment);
+    RemotePanel panel;
+    QProcess &program = panel.process();
     program.setChildProcessModifier(resetSignalsInChild);
-    program.start(QString::fromLocal8Bit(ORVANT_PANEL_REMOTE), {u"--driver"_s, u"libftdi"_s});
-    QVERIFY(program.waitForStarted());
-    QCOMPARE(nextLine(program), u"ready"_s);
-    program.write("öffnen\n");
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     return program.canReadLine() || !program.isOpen() ||
-                            program.state() != QProcess::Running;
-                 },
-                 30000),
-             "the program did not open the module");
-    QCOMPARE(QString::fromUtf8(program.readLine()).trimmed(), u"state: geöffnet"_s);
+    startOpened(panel, {});
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(device.isClaimed());
     QCOMPARE(device.driverEvents(), QStringList{u"detached ftdi_sio"_s});
-    QVERIFY(ProcessWatch::waitUntilIdle(program.processId()));
 
     ::kill(pid_t(program.processId()), number);
     QVERIFY2(program.waitForFinished(20000), "the program did not end");
@@ -126,29 +102,29 @@ void tst_SignalRelease::traceNotRead() {
     // A pipe of two pages fills after some hundred lines of the trace.
     QVERIFY(trace.shrink());
 
-    QProcess program;
+    RemotePanel panel;
+    QProcess &program = panel.process();
     // QProcess leaves stderr alone, and the child makes it the pipe's write end.
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.setChildProcessModifier([&trace] {
         resetSignalsInChild();
         trace.becomeInChild(STDERR_FILENO);
     });
-    startOpened(program, {u"--trace"_s});
+    startOpened(panel, {u"--trace"_s});
+    if (QTest::currentTestFailed())
+        return;
     trace.closeWriteEnd();
     QVERIFY(trace.readUntil("FT_Open", 10000).contains("FT_Open"));
     if (readerGone)
         trace.closeReadEnd();
 
     // Every click is a line of the trace that cannot be written; the window goes on.
-    for (const char *command : {"click but_search 300\n", "click BUTT_ALL1 20\n"}) {
-        program.write(command);
-        QCOMPARE(nextLine(program), u"clicked "_s + QString::fromLatin1(command).trimmed());
-    }
+    for (const QString &command : {u"click but_search 300"_s, u"click BUTT_ALL1 20"_s})
+        QCOMPARE(panel.command(command), u"clicked "_s + command);
     if (!readerGone) {
         // Once the reader goes on, the trace goes on too, and says that lines are missing.
         trace.discard(500);
-        program.write("click but_search 1\n");
-        QCOMPARE(nextLine(program), u"clicked click but_search 1"_s);
+        QCOMPARE(panel.command(u"click but_search 1"_s), u"clicked click but_search 1"_s);
         const QByteArray resumed = trace.readUntil("FT_ListDevices", 10000);
         QVERIFY2(resumed.contains(" of diagnostics could not be written: stderr was not being "
                                   "read\nFT_ListDevices"),
@@ -168,14 +144,17 @@ void tst_SignalRelease::quitSignalDumpsCore() {
     // SIGQUIT is the user's way to a core dump of the program as it stands; it is not caught.
     const EmulatedFt232r device;
     QVERIFY2(device.isValid(), qPrintable(device.error()));
-    QProcess program;
+    RemotePanel panel;
+    QProcess &program = panel.process();
     program.setChildProcessModifier([] {
         resetSignalsInChild();
         // No core file of the test's own.
         const rlimit none{0, 0};
         ::setrlimit(RLIMIT_CORE, &none);
     });
-    startOpened(program, {});
+    startOpened(panel, {});
+    if (QTest::currentTestFailed())
+        return;
     ::kill(pid_t(program.processId()), SIGQUIT);
     QVERIFY2(program.waitForFinished(20000), "the program did not end");
     QCOMPARE(program.exitStatus(), QProcess::CrashExit);

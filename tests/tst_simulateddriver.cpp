@@ -25,6 +25,7 @@ private Q_SLOTS:
     void parameterChecks();
     void faultsOnceOrUntilCleared();
     void faultWithReason();
+    void recordKeepsTheLatestCalls();
     void lineLevels_data();
     void lineLevels();
     void observerSeesEveryChange();
@@ -154,6 +155,28 @@ void tst_SimulatedDriver::faultsOnceOrUntilCleared() {
     QCOMPARE(driver.module(0).outputLatch, std::uint8_t(0x42));
     // Every call was recorded, failed or not.
     QCOMPARE(driver.calls().size(), std::size_t(8));
+}
+
+void tst_SimulatedDriver::recordKeepsTheLatestCalls() {
+    // The record is bounded: past its limit the oldest calls go, the latest stay in order.
+    SimulatedDriver driver;
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    constexpr std::uint32_t Beyond = 5;
+    const std::uint32_t rates = std::uint32_t(SimulatedDriver::CallRecordLimit) + Beyond;
+    for (std::uint32_t rate = 1000; rate < 1000 + rates; ++rate)
+        QCOMPARE(driver.FT_SetBaudRate(handle, rate), FT_STATUS(FT_OK));
+    QCOMPARE(driver.calls().size(), SimulatedDriver::CallRecordLimit);
+    // The open and the first rates went; the rest are there, oldest first.
+    QCOMPARE(driver.calls().front().function, DriverFunction::SetBaudRate);
+    QCOMPARE(driver.calls().front().value, 1000 + Beyond);
+    QCOMPARE(driver.calls().back().value, 1000 + rates - 1);
+    for (std::size_t index = 1; index < driver.calls().size(); ++index)
+        QCOMPARE(driver.calls()[index].value, driver.calls()[index - 1].value + 1);
+    // The module itself saw every call.
+    QCOMPARE(driver.module(0).baudRate, 1000 + rates - 1);
+    driver.clearCalls();
+    QVERIFY(driver.calls().empty());
 }
 
 void tst_SimulatedDriver::faultWithReason() {

@@ -6,6 +6,7 @@
 
 #include "emulatedft232r.h"
 #include "processwatch.h"
+#include "remotepanel.h"
 #include "xvfbserver.h"
 
 #include <QProcess>
@@ -22,17 +23,6 @@ private Q_SLOTS:
     void initTestCase();
     void xServerGone();
 };
-
-namespace {
-
-// Waits for the next line a program prints on stdout.
-QString nextLine(QProcess &program, int timeoutMs = 30000) {
-    [[maybe_unused]] const bool ready = QTest::qWaitFor(
-        [&] { return program.canReadLine() || program.state() != QProcess::Running; }, timeoutMs);
-    return QString::fromUtf8(program.readLine()).trimmed();
-}
-
-} // namespace
 
 void tst_XServerRelease::initTestCase() {
     ORVANT_SKIP_WITHOUT_EMULATED_FT232R();
@@ -51,20 +41,20 @@ void tst_XServerRelease::xServerGone() {
     XvfbServer server(u"640x480x24"_s, serverEnvironment);
     QVERIFY2(server.isRunning(), qPrintable(server.error()));
 
-    QProcess program;
+    RemotePanel panel;
+    QProcess &program = panel.process();
     program.setProcessEnvironment(server.clientEnvironment());
-    program.start(QString::fromLocal8Bit(ORVANT_PANEL_REMOTE), {u"--driver"_s, u"libftdi"_s});
-    QVERIFY(program.waitForStarted());
-    QCOMPARE(nextLine(program), u"ready"_s);
-    program.write("öffnen\n");
-    QCOMPARE(nextLine(program), u"state: geöffnet"_s);
+    QVERIFY(
+        panel.start(QString::fromLocal8Bit(ORVANT_PANEL_REMOTE), {u"--driver"_s, u"libftdi"_s}));
+    QCOMPARE(panel.ready(), u"ready"_s);
+    QCOMPARE(panel.command(u"öffnen"_s), u"state: geöffnet"_s);
     QVERIFY(device.isClaimed());
-    QVERIFY(ProcessWatch::waitUntilIdle(program.processId()));
+    QVERIFY(ProcessWatch::waitUntilIdle(panel.pid()));
 
     QVERIFY(server.kill());
     QVERIFY2(program.waitForFinished(20000), "the program did not end");
     // Qt's own way out.
-    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    const QString err = panel.standardError();
     QVERIFY2(err.contains(u"The X11 connection broke"_s), qPrintable(err));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);

@@ -3,6 +3,8 @@
 
 #include "driver/listedtext.h"
 
+#include <utility>
+
 namespace {
 
 // The rates an FT232R can be programmed to.
@@ -254,9 +256,12 @@ VirtualModule *SimulatedDriver::moduleFor(FT_HANDLE handle, FT_STATUS &status) {
 }
 
 FT_STATUS SimulatedDriver::finish(DriverCall call) {
-    m_calls.push_back(call);
+    const FT_STATUS status = call.status;
+    if (m_calls.size() == CallRecordLimit)
+        m_calls.pop_front();
+    m_calls.push_back(std::move(call));
     notify();
-    return call.status;
+    return status;
 }
 
 void SimulatedDriver::notify() {

@@ -5,7 +5,9 @@
 #include "driver/drivercall.h"
 #include "driver/livehandles.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -40,8 +42,8 @@ struct VirtualModuleIdentity {
 };
 
 // A driver with any number of virtual modules and no hardware. It checks arguments and
-// handles as a careful real driver would, records every call, and lets tests make calls fail
-// or pull a module out.
+// handles as a careful real driver would, keeps a record of its latest calls, and lets tests
+// make calls fail or pull a module out.
 class SimulatedDriver final : public Driver {
 public:
     explicit SimulatedDriver(int moduleCount = 1);
@@ -68,8 +70,11 @@ public:
     }
     void setIdentity(int index, VirtualModuleIdentity identity);
 
-    // Every call since construction or the last clearCalls(), oldest first.
-    const std::vector<DriverCall> &calls() const { return m_calls; }
+    // The record of calls: those since construction or the last clearCalls(), oldest first,
+    // the latest CallRecordLimit of them. Older ones are dropped, so that a long run (the
+    // panel on --driver simulated for a day, an endurance test) keeps its memory flat.
+    static constexpr std::size_t CallRecordLimit = 1024;
+    const std::deque<DriverCall> &calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
 
     // Makes calls of one function fail with status, without touching any module: the next one
@@ -109,7 +114,7 @@ private:
     // The index of the module behind each open handle.
     LiveHandles<std::size_t> m_openHandles;
     std::uintptr_t m_nextHandle = 1;
-    std::vector<DriverCall> m_calls;
+    std::deque<DriverCall> m_calls;
     std::map<DriverFunction, Fault> m_faults;
     DriverProblem m_lastProblem;
     std::function<void()> m_observer;

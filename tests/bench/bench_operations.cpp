@@ -117,12 +117,9 @@ int measure(int argc, char **argv, int iterations) {
         closeModule();
         driver.FT_Open(0, &current);
     };
-    const auto keepRecordSmall = [&] {
-        if (driver.calls().size() > 100000)
-            driver.clearCalls();
-    };
+    // The simulated backend keeps a bounded record of its calls: nothing to prepare.
+    const auto nothing = [] {};
     const auto choosePattern = [&] {
-        keepRecordSmall();
         form.RG2_D1->setItemIndex(0);
         form.RG2_D6->setItemIndex(0);
     };
@@ -139,14 +136,13 @@ int measure(int argc, char **argv, int iterations) {
     FT_HANDLE opened = nullptr;
     const auto clickIdle = [&] { idle.click(); };
     const Operation operations[] = {
-        {"suchen", keepRecordSmall, keepRecordSmall, keepRecordSmall,
-         [&] { form.but_search->click(); },
+        {"suchen", nothing, nothing, nothing, [&] { form.but_search->click(); },
          [&] { driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY); },
          [&] {
              idle.click();
              form.ED_count->setText(countText);
          }},
-        {"oeffnen", closeModule, closeModule, keepRecordSmall, [&] { form.but_open->click(); },
+        {"oeffnen", closeModule, closeModule, nothing, [&] { form.but_open->click(); },
          [&] { driver.FT_Open(0, &opened); },
          [&] {
              idle.click();
@@ -154,7 +150,7 @@ int measure(int argc, char **argv, int iterations) {
              form.CB_Baud->setEnabled(true);
              form.LAB_Baud->setEnabled(true);
          }},
-        {"baud rate", keepRecordSmall, keepRecordSmall, keepRecordSmall,
+        {"baud rate", nothing, nothing, nothing,
          // What the box does when an entry is chosen from its list.
          [&] {
              const int entry = (toggle ^= 1) ? 5 : 10;
@@ -168,19 +164,17 @@ int measure(int argc, char **argv, int iterations) {
              form.CB_Baud->setCurrentIndex(slow ? 5 : 10);
              form.PAN_Baud->setCaption(slow ? slowRate : fastRate);
          }},
-        {"bit mode", keepRecordSmall, keepRecordSmall, keepRecordSmall,
-         [&] { form.BUT_BitMode->click(); }, [&] { driver.FT_SetBitMode(current, 0x81, 1); },
+        {"bit mode", nothing, nothing, nothing, [&] { form.BUT_BitMode->click(); },
+         [&] { driver.FT_SetBitMode(current, 0x81, 1); },
          [&] {
              idle.click();
              form.BUT_BitMode->setText(modeText);
          }},
-        {"alle auf 1", keepRecordSmall, keepRecordSmall, keepRecordSmall,
-         [&] { form.BUTT_ALL1->click(); },
+        {"alle auf 1", nothing, nothing, nothing, [&] { form.BUTT_ALL1->click(); },
          [&] { byte = 0xFF, driver.FT_Write(current, &byte, 1, &written); }, clickIdle},
-        {"alle auf 0", keepRecordSmall, keepRecordSmall, keepRecordSmall,
-         [&] { form.BUT_ALL0->click(); },
+        {"alle auf 0", nothing, nothing, nothing, [&] { form.BUT_ALL0->click(); },
          [&] { byte = 0x00, driver.FT_Write(current, &byte, 1, &written); }, clickIdle},
-        {"setzen", choosePattern, keepRecordSmall, choosePattern, [&] { form.BUT_Setbit->click(); },
+        {"setzen", choosePattern, nothing, choosePattern, [&] { form.BUT_Setbit->click(); },
          [&] { byte = 0x42, driver.FT_Write(current, &byte, 1, &written); },
          // The choices cleared, as the handler clears them after the write.
          [&] {
@@ -188,8 +182,8 @@ int measure(int argc, char **argv, int iterations) {
              for (int line = 0; line < 8; ++line)
                  form.outputGroup(line)->setItemIndex(-1);
          }},
-        {"trennen", openThroughWindow, openDirectly, keepRecordSmall,
-         [&] { form.BUT_discon->click(); }, [&] { driver.FT_Close(current); }, clickIdle},
+        {"trennen", openThroughWindow, openDirectly, nothing, [&] { form.BUT_discon->click(); },
+         [&] { driver.FT_Close(current); }, clickIdle},
     };
 
     for (const Operation &operation : operations) {

@@ -410,7 +410,7 @@ void EmulatedFt232r::submitUrb(UMockdevIoctlClient *client) {
         transfer.length = le16(setup + 6);
         const int room = std::min<int>(transfer.length, int(buffer.size()) - 8);
         if (m_stallRequest == transfer.request) {
-            m_stallRequest = NoStall;
+            m_stallRequest = NoRequest;
             completion.status = -EPIPE;
         } else if (transfer.requestType & 0x80) {
             // Vendor IN requests (modem status, EEPROM, latency timer) read as zeros.
@@ -459,7 +459,7 @@ void EmulatedFt232r::submitUrb(UMockdevIoctlClient *client) {
 
 bool EmulatedFt232r::takeUnanswered(const Transfer &transfer) {
     if (transfer.type == Transfer::Type::Control && m_ignoreRequest == transfer.request) {
-        m_ignoreRequest = NoStall;
+        m_ignoreRequest = NoRequest;
         return true;
     }
     if (transfer.type == Transfer::Type::BulkOut && m_ignoreBulkOut) {

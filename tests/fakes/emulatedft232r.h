@@ -140,12 +140,13 @@ private:
     // The open node that claimed interface 0, if any; only compared, never followed.
     const UMockdevIoctlClient *m_claimedBy = nullptr;
     bool m_unplugged = false;
-    static constexpr int NoStall = -1;
-    int m_stallRequest = NoStall;
+    // No request: m_stallRequest and m_ignoreRequest hold a bRequest, or this.
+    static constexpr int NoRequest = -1;
+    int m_stallRequest = NoRequest;
     bool m_stallBulkOut = false;
     // URBs the device never answers, until they are discarded.
     QList<Completion> m_unanswered;
-    int m_ignoreRequest = NoStall;
+    int m_ignoreRequest = NoRequest;
     bool m_ignoreBulkOut = false;
     bool m_keepSerialDriver = false;
 

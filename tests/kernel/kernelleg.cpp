@@ -4,7 +4,6 @@
 #include "childsignals.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -82,57 +81,13 @@ bool askHost(const QString &request) {
 }
 
 Panel::Panel(uid_t user, const QString &program) {
-    m_process.setProgram(program.isEmpty() ? buildDirectory() + u"/tests/panel_remote"_s : program);
-    m_process.setArguments({u"--driver"_s, u"libftdi"_s});
-    m_process.setChildProcessModifier([user] {
+    process().setChildProcessModifier([user] {
         resetSignalsInChild();
         if (user != 0 && (setgid(user) != 0 || setuid(user) != 0))
             _exit(125);
     });
-    m_process.start();
-    m_process.waitForStarted(StartTimeout);
-}
-
-Panel::~Panel() {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-}
-
-QString Panel::command(const QString &command) {
-    QElapsedTimer timer;
-    timer.start();
-    m_process.write(command.toUtf8() + '\n');
-    const QString line = answer();
-    m_lastTime = timer.elapsed();
-    return line;
-}
-
-QString Panel::standardError() {
-    m_error += QString::fromUtf8(m_process.readAllStandardError());
-    return m_error;
-}
-
-int Panel::ended(int timeout) {
-    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeout)) {
-        qWarning("the program did not end in %d s", timeout / 1000);
-        return -1;
-    }
-    if (m_process.exitStatus() == QProcess::NormalExit)
-        return m_process.exitCode();
-    qWarning("the program crashed: %s; stderr: %s", qPrintable(m_process.errorString()),
-             qPrintable(standardError()));
-    return -1;
-}
-
-QString Panel::answer(int timeout) {
-    if (!QTest::qWaitFor([&] { return m_process.canReadLine() || !isRunning(); }, timeout))
-        return u"(no answer in %1 s)"_s.arg(timeout / 1000);
-    if (!m_process.canReadLine())
-        return u"(the program ended, exit code %1: %2)"_s.arg(m_process.exitCode())
-            .arg(standardError());
-    return QString::fromUtf8(m_process.readLine()).trimmed();
+    start(program.isEmpty() ? buildDirectory() + u"/tests/panel_remote"_s : program,
+          {u"--driver"_s, u"libftdi"_s}, StartTimeout);
 }
 
 } // namespace KernelLeg

@@ -5,7 +5,8 @@
 // FTDI chip in sysfs, the host outside the guest, and the program clicked through
 // panel_remote.
 
-#include <QProcess>
+#include "remotepanel.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,29 +40,12 @@ QString sysfsState();
 bool askHost(const QString &request);
 
 // The program on its own start-up, clicked through panel_remote, on the libftdi backend.
-class Panel {
+class Panel : public RemotePanel {
 public:
     // As root, or as `user` from `program`: a copy of panel_remote that the user can reach.
     explicit Panel(uid_t user = 0, const QString &program = {});
-    ~Panel();
 
-    bool isReady() { return answer(StartTimeout) == QStringLiteral("ready"); }
-    // The window's line after the command, or why there is none.
-    QString command(const QString &command);
-    // The time the last command took, from the line sent to the answer read, in ms.
-    qint64 lastTime() const { return m_lastTime; }
-    qint64 pid() const { return m_process.processId(); }
-    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
-    QString standardError();
-    // Waits until the program has ended; its exit code, or -1 when it crashed or did not end.
-    int ended(int timeout = Timeout);
-
-private:
-    QString answer(int timeout = Timeout);
-
-    QProcess m_process;
-    QString m_error;
-    qint64 m_lastTime = 0;
+    bool isReady() { return ready(StartTimeout) == QStringLiteral("ready"); }
 };
 
 } // namespace KernelLeg

@@ -132,10 +132,10 @@ QString perform(PanelFixture &panel, const ModelStep &step, bool expectBox) {
     return {};
 }
 
-QString callList(const std::vector<DriverCall> &calls, std::size_t from) {
+template <typename Calls> QString callList(const Calls &calls) {
     QStringList lines;
-    for (std::size_t index = from; index < calls.size(); ++index)
-        lines.append(formatDriverCall(calls[index]));
+    for (const DriverCall &call : calls)
+        lines.append(formatDriverCall(call));
     return lines.isEmpty() ? u"(none)"_s : lines.join(u"; "_s);
 }
 
@@ -157,7 +157,8 @@ std::optional<SequenceFailure> runSequence(int moduleCount, const ModelSequence 
         if (!wrong.isEmpty())
             return SequenceFailure{-1, u"before any step: "_s + wrong.join(u"; "_s)};
     }
-    std::size_t seenCalls = panel.driver.calls().size();
+    // Each step's calls are compared, then cleared: the record keeps only the latest.
+    panel.driver.clearCalls();
     for (std::size_t index = 0; index < steps.size(); ++index) {
         const ModelStep &step = steps[index];
         model.apply(step);
@@ -165,15 +166,12 @@ std::optional<SequenceFailure> runSequence(int moduleCount, const ModelSequence 
         const QString trouble = perform(panel, step, model.expectsMessageBox());
         if (!trouble.isEmpty())
             problems.append(trouble);
-        const std::vector<DriverCall> &calls = panel.driver.calls();
+        const auto &calls = panel.driver.calls();
         const std::vector<DriverCall> &expected = model.newCalls();
-        const bool sameCalls =
-            calls.size() - seenCalls == expected.size() &&
-            std::equal(expected.begin(), expected.end(), calls.begin() + qsizetype(seenCalls));
-        if (!sameCalls)
+        if (!std::equal(expected.begin(), expected.end(), calls.begin(), calls.end()))
             problems.append(QStringLiteral("driver calls: expected %1, made %2")
-                                .arg(callList(expected, 0), callList(calls, seenCalls)));
-        seenCalls = calls.size();
+                                .arg(callList(expected), callList(calls)));
+        panel.driver.clearCalls();
         problems.append(differences(model.view(), readWindow(*panel.form)));
         if (!problems.isEmpty())
             return SequenceFailure{int(index), problems.join(u"; "_s)};
