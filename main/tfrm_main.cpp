@@ -58,12 +58,20 @@ bool TFRM_Main::setWindowFont() {
     return true;
 }
 
+// The item letters are clipped in the 25-pixel groups, and "E" of the upper row is the output
+// choice; a screen reader reads what each item does instead ("D7 Ausgang", "D7 Eingang", and
+// "D7 auf 1" in the lower row), while the window shows the letters.
 TRadioGroup *TFRM_Main::makeDirectionGroup(const QString &caption) {
-    return new TRadioGroup(caption, {QStringLiteral("E"), QStringLiteral("A")}, this);
+    auto *group = new TRadioGroup(caption, {QStringLiteral("E"), QStringLiteral("A")}, this);
+    group->itemButton(0)->setAccessibleName(caption + QStringLiteral(" Ausgang"));
+    group->itemButton(1)->setAccessibleName(caption + QStringLiteral(" Eingang"));
+    return group;
 }
 
 TRadioGroup *TFRM_Main::makeOutputGroup(const QString &caption) {
-    return new TRadioGroup(caption, {QStringLiteral("E")}, this);
+    auto *group = new TRadioGroup(caption, {QStringLiteral("E")}, this);
+    group->itemButton(0)->setAccessibleName(caption + QStringLiteral(" auf 1"));
+    return group;
 }
 
 void TFRM_Main::setUpWindow() {
