@@ -13,7 +13,7 @@ ProblemLines::ProblemLines(Driver &inner, Sink sink)
 
 void ProblemLines::tell(const DriverProblem &problem, QStringView button) {
     if (!problem.isNone())
-        m_sink(QStringLiteral("orvant-panel: ") + TFRM_Main::reasonText(problem, button));
+        m_sink(QStringLiteral("orvant-panel: ") + TFRM_Main::reasonLine(problem, button));
 }
 
 FT_STATUS ProblemLines::told(FT_STATUS status, QStringView button) {

@@ -10,9 +10,9 @@
 // The panel telling its user, in one line on stderr, why the driver cannot do its work (a
 // library that is missing, a device the user may not open): passes every call on and, when
 // one fails for a reason the driver knows, writes that reason as the panel words it
-// ("orvant-panel: " and TFRM_Main::reasonText()); after an open that worked, the driver's note
-// on it if it has one (openNote()). A reason the driver has from the start (a
-// vendor library it could not load) is told once, when this layer is made. Lines go to the
+// ("orvant-panel: " and TFRM_Main::reasonLine(), the English of the tool tip); after an open that
+// worked, the driver's note on it if it has one (openNote()). A reason the driver has from the
+// start (a vendor library it could not load) is told once, when this layer is made. Lines go to the
 // sink, by default to stderr as writeDiagnosticLine() writes them.
 class ProblemLines final : public Driver {
 public:

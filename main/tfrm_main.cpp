@@ -3,6 +3,7 @@
 
 #include "baudrates.h"
 #include "driver/driverreport.h"
+#include "windowreason.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -234,11 +235,22 @@ void TFRM_Main::showReason(QWidget *control, FT_STATUS status, QStringView butto
     setReason(control, status == FT_OK ? QString() : reasonText(m_driver.lastProblem(), button));
 }
 
+namespace {
+
+// What another program holds the user gets back by opening again, whichever control showed
+// it; a give-back that still runs refuses the very call that was made, and that is the one to
+// make again.
+QStringView retryButton(const DriverProblem &problem, QStringView button) {
+    return problem.kind == DriverProblemKind::GivingBack ? button : u"öffnen";
+}
+
+} // namespace
+
 QString TFRM_Main::reasonText(const DriverProblem &problem, QStringView button) {
-    // What another program holds the user gets back by opening again, whichever control
-    // showed it; a give-back that still runs refuses the very call that was made, and that is
-    // the one to make again.
-    if (problem.kind != DriverProblemKind::GivingBack)
-        button = u"öffnen";
-    return problemSentence(problem, QStringLiteral("press \"%1\" again").arg(button));
+    return windowReason(problem, retryButton(problem, button));
+}
+
+QString TFRM_Main::reasonLine(const DriverProblem &problem, QStringView button) {
+    return problemSentence(problem,
+                           QStringLiteral("press \"%1\" again").arg(retryButton(problem, button)));
 }

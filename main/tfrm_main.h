@@ -48,11 +48,15 @@ public:
     // The module that "öffnen" opens, counted from 0 in the driver's list; 0 unless set.
     void setDeviceNumber(int number) { m_deviceNumber = number; }
 
-    // A driver's problem in the panel's words, as a control's tool tip and the line on
-    // stderr (ProblemLines) say it: what happened, and what to do ("press "öffnen" again";
-    // button is the one that made the failed call, named where a give-back to the kernel
-    // refused that very call: "suchen" where the count failed).
+    // A driver's problem in the panel's words, as a control's tool tip and accessible
+    // description say it, in German as the window speaks (windowReason()): what happened,
+    // and what to do ("… erneut „öffnen“ drücken"; button is the one that made the failed
+    // call, named where a give-back to the kernel refused that very call: "suchen" where the
+    // count failed).
     static QString reasonText(const DriverProblem &problem, QStringView button = u"öffnen");
+    // The same problem as the line on stderr says it (ProblemLines), in English as the
+    // program's other lines there: "...; press "öffnen" again."
+    static QString reasonLine(const DriverProblem &problem, QStringView button = u"öffnen");
 
     // The controls, in the order of the window's layout description.
     TButton *const but_search = new TButton(this);

@@ -354,8 +354,11 @@ void tst_LibftdiDriver::windowToldNoPermission() {
     QVERIFY2(told.toldOnce(line), qPrintable(told.lines.join(u'\n')));
     QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
     QCOMPARE(driver.lastProblem().kind, DriverProblemKind::NoPermission);
+    // The window says it in German, what happened worded from the backend's values.
     const QString reason = form.ED_state->toolTip();
-    QVERIFY2(line.match(u"orvant-panel: "_s + reason).hasMatch(), qPrintable(reason));
+    QCOMPARE(reason, u"Keine Berechtigung, das FTDI-Modul an USB-Bus 001, Gerät 002 zu öffnen; "
+                     "die udev-Regel 60-orvant-panel.rules installieren (siehe README, „Real "
+                     "hardware“) und das Modul neu einstecken."_s);
     QCOMPARE(form.ED_state->accessibleDescription(), reason);
 
     QVERIFY(m_device->setNodeMode(0666));

@@ -70,23 +70,32 @@ QString moduleName(int bus, int address) {
     return QStringLiteral("the FTDI module on USB ") + usbPlace(bus, address);
 }
 
+// Bus and device as lsusb writes them, for a problem's values.
+QStringList placeValues(int bus, int address) {
+    return {QStringLiteral("%1").arg(bus, 3, 10, QLatin1Char('0')),
+            QStringLiteral("%1").arg(address, 3, 10, QLatin1Char('0'))};
+}
+
 DriverProblem accessDeniedProblem(int bus, int address) {
     return {DriverProblemKind::NoPermission,
-            QStringLiteral("no permission to open %1").arg(moduleName(bus, address))};
+            QStringLiteral("no permission to open %1").arg(moduleName(bus, address)),
+            placeValues(bus, address)};
 }
 
 DriverProblem givingBackProblem(int bus, int address) {
     return {DriverProblemKind::GivingBack,
             QStringLiteral("%1 is still being given back to the kernel's serial driver "
                            "(ftdi_sio), which waits for the module to answer")
-                .arg(moduleName(bus, address))};
+                .arg(moduleName(bus, address)),
+            placeValues(bus, address)};
 }
 
 DriverProblem heldElsewhereProblem(int bus, int address) {
     return {DriverProblemKind::HeldElsewhere,
             QStringLiteral("%1 is in use: another program has claimed it (another panel, or a "
                            "program on libusb)")
-                .arg(moduleName(bus, address))};
+                .arg(moduleName(bus, address)),
+            placeValues(bus, address)};
 }
 
 // The program names and pids, "minicom (pid 812), screen (pid 907)".
@@ -116,9 +125,11 @@ SerialPortCheck checkSerialPorts(int bus, int address, int interface,
     for (const QString &port : SerialPortUsers::portsOf(bus, address, interface, roots)) {
         const SerialPortUsers::Scan scan = SerialPortUsers::usersOf(port, roots);
         if (!scan.users.isEmpty()) {
+            const QString programs = programList(scan.users);
             check.inUse = {DriverProblemKind::SerialPortInUse,
                            QStringLiteral("the serial port %1 of %2 is open in %3")
-                               .arg(port, moduleName(bus, address), programList(scan.users))};
+                               .arg(port, moduleName(bus, address), programs),
+                           placeValues(bus, address) + QStringList{port, programs}};
             return check;
         }
         if (!scan.complete && check.cutShort.isEmpty())
