@@ -431,9 +431,10 @@ void tst_KernelGadget::stoppedChip() {
                  refusal.contains(u"press \"öffnen\" again"_s) &&
                  refusal.contains(u"press \"suchen\" again"_s),
              qPrintable(refusal));
-    // The fields' tool tips tell it as the lines on stderr do.
+    // The fields' tool tips tell it as the lines on stderr do, in the window's German.
     for (const QString &reason : {stateReason, countReason})
-        QVERIFY2(reason.contains(u"is still being given back to the kernel's serial driver"_s),
+        QVERIFY2(reason.contains(u"wird noch an den seriellen Treiber des Kernels (ftdi_sio) "
+                                 "zurückgegeben"_s),
                  qPrintable(reason));
     QCOMPARE(exitCode, 0);
     QVERIFY2(endTime <= EndBound, qPrintable(u"%1 ms"_s.arg(endTime)));
