@@ -9,9 +9,14 @@ PanelStartup::PanelStartup(const PanelOptions &options)
     : m_selection(makeDriver(*options.driver, options.modules, options.trace, &m_error)) {
     if (!m_selection.backend)
         return;
-    m_problemLines = std::make_unique<ProblemLines>(m_selection.driver());
+    auto problemLines = std::make_unique<ProblemLines>(m_selection.driver());
+    // A count of none on a backend for real modules says how to try the panel without one.
+    const bool hardware = !m_selection.simulated;
+    problemLines->setHintWhenNoModule(hardware);
+    m_problemLines = std::move(problemLines);
     m_window = std::make_unique<TFRM_Main>(*m_problemLines);
     m_window->setDeviceNumber(options.device);
+    m_window->setHintWhenNoModule(hardware);
     // Without hardware, a second window shows what the virtual modules hold.
     if (m_selection.simulated)
         m_moduleView = std::make_unique<VirtualModuleView>(*m_selection.simulated);

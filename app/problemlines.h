@@ -20,6 +20,11 @@ public:
 
     explicit ProblemLines(Driver &inner, Sink sink = {});
 
+    // On a backend that looks for real modules: the first count that finds none is followed
+    // by a line on how to try the panel on the simulated module (NoModuleLine), once a run.
+    void setHintWhenNoModule(bool hint) { m_hintWhenNoModule = hint; }
+    static const QString NoModuleLine;
+
     FT_STATUS FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) override;
     FT_STATUS FT_Open(int deviceNumber, FT_HANDLE *handle) override;
     FT_STATUS FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) override;
@@ -39,4 +44,6 @@ private:
     Sink m_sink;
     // The reason the driver had before its first call, told already.
     DriverProblem m_standing;
+    bool m_hintWhenNoModule = false;
+    bool m_noModuleTold = false;
 };

@@ -246,6 +246,10 @@ QStringView retryButton(const DriverProblem &problem, QStringView button) {
 
 } // namespace
 
+void TFRM_Main::showHint(QWidget *control, const QString &hint) {
+    setReason(control, hint);
+}
+
 QString TFRM_Main::reasonText(const DriverProblem &problem, QStringView button) {
     return windowReason(problem, retryButton(problem, button));
 }

@@ -47,6 +47,11 @@ public:
 
     // The module that "öffnen" opens, counted from 0 in the driver's list; 0 unless set.
     void setDeviceNumber(int number) { m_deviceNumber = number; }
+    // On a backend that looks for real modules: while the count field shows that none was
+    // found, its tool tip and accessible description say how to try the panel on the
+    // simulated module (NoModuleHint). Off unless set.
+    void setHintWhenNoModule(bool hint) { m_hintWhenNoModule = hint; }
+    static const QString NoModuleHint;
 
     // A driver's problem in the panel's words, as a control's tool tip and accessible
     // description say it, in German as the window speaks (windowReason()): what happened,
@@ -127,9 +132,12 @@ private:
     // types over a field's failure text takes them away too: connectHandlers().) button is the
     // one that tries the call once more.
     void showReason(QWidget *control, FT_STATUS status, QStringView button = u"öffnen");
+    // The same place for a note that is no failure's reason.
+    void showHint(QWidget *control, const QString &hint);
 
     Driver &m_driver;
     int m_deviceNumber = 0;
+    bool m_hintWhenNoModule = false;
     // The handle of the module opened last; written by the driver's open only.
     FT_HANDLE DeviceHandle = nullptr;
 };

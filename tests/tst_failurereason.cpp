@@ -129,6 +129,8 @@ private Q_SLOTS:
     void vendorLibraryUnusable_data();
     void vendorLibraryUnusable();
     void vendorLibraryFailureWithoutReason();
+    void noModuleFoundSaysHowToTryThePanel_data();
+    void noModuleFoundSaysHowToTryThePanel();
 };
 
 void tst_FailureReason::initTestCase() {
@@ -524,6 +526,56 @@ void tst_FailureReason::vendorLibraryFailureWithoutReason() {
     QCOMPARE(form.ED_state->toolTip(), QString());
     QVERIFY(driver.lastProblem().isNone());
     *state = FakeD2xxState{};
+}
+
+void tst_FailureReason::noModuleFoundSaysHowToTryThePanel_data() {
+    // On a backend for real modules, a count of none says how to try the panel without one:
+    // in the count field while it shows the 0, on stderr once a run.
+    QTest::addColumn<bool>("hardware");
+    QTest::newRow("hardware backend") << true;
+    QTest::newRow("simulated backend") << false;
+}
+
+void tst_FailureReason::noModuleFoundSaysHowToTryThePanel() {
+    QFETCH(bool, hardware);
+    SimulatedDriver simulated;
+    ToldProblems told(simulated);
+    told.driver.setHintWhenNoModule(hardware);
+    TFRM_Main form(told.driver);
+    form.setHintWhenNoModule(hardware);
+    showWindow(form);
+    const QString hint = hardware ? u"Kein Modul gefunden. Ohne Modul lässt sich das "
+                                    "Testprogramm an einem simulierten Modul ausprobieren: "
+                                    "orvant-panel --driver simulated"_s
+                                  : QString();
+    const QStringList line = hardware ? QStringList{u"orvant-panel: no module found; to try the "
+                                                    "panel without one, start it as "
+                                                    "'orvant-panel --driver simulated'."_s}
+                                      : QStringList();
+
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"1"_s);
+    QCOMPARE(form.ED_count->toolTip(), QString());
+    simulated.unplug(0);
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"0"_s);
+    QCOMPARE(form.ED_count->toolTip(), hint);
+    QCOMPARE(accessibleDescription(form.ED_count), hint);
+    QCOMPARE(told.lines, line);
+    // Found again, the note goes; none again, it is back in the field, not on stderr.
+    simulated.replug(0);
+    click(form.but_search);
+    QCOMPARE(form.ED_count->toolTip(), QString());
+    simulated.unplug(0);
+    click(form.but_search);
+    click(form.but_search);
+    QCOMPARE(form.ED_count->toolTip(), hint);
+    QCOMPARE(told.lines, line);
+    // A failed count shows its own reason, or none.
+    simulated.injectFault(DriverFunction::ListDevices, FT_IO_ERROR);
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"Fehler"_s);
+    QCOMPARE(form.ED_count->toolTip(), QString());
 }
 
 QTEST_MAIN(tst_FailureReason)

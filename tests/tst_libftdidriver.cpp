@@ -8,6 +8,7 @@
 #include "testsupport.h"
 #include "toldproblems.h"
 
+#include "app/panelstartup.h"
 #include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
 
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void stalledRequest();
     void noPermission();
     void windowToldNoPermission();
+    void noModuleFoundSaysHowToTryThePanel();
 
 private:
     // Opens the module and forgets the transfers of the open.
@@ -371,6 +373,25 @@ void tst_LibftdiDriver::windowToldNoPermission() {
     QCOMPARE(form.ED_state->accessibleDescription(), QString());
     click(form.BUT_discon);
     QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
+}
+
+void tst_LibftdiDriver::noModuleFoundSaysHowToTryThePanel() {
+    // The panel as the program starts it on the libftdi backend: a count of none points to the
+    // simulated module; a module found takes the note away.
+    PanelOptions options;
+    options.driver = findBackend(u"libftdi");
+    PanelStartup startup(options);
+    QVERIFY(startup.isValid());
+    TFRM_Main &form = *startup.window();
+    startup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"1"_s);
+    QCOMPARE(form.ED_count->toolTip(), QString());
+    m_device->unplug();
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"0"_s);
+    QCOMPARE(form.ED_count->toolTip(), TFRM_Main::NoModuleHint);
 }
 
 QTEST_MAIN(tst_LibftdiDriver)
