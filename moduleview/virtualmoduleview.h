@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QGridLayout;
+class QScrollArea;
 class SimulatedDriver;
 class VirtualModulePanel;
 
@@ -21,22 +23,37 @@ public:
     explicit VirtualModuleView(SimulatedDriver &driver, QWidget *parent = nullptr);
     ~VirtualModuleView() override;
 
-    // Shows the view in the font of window and closes it with window. Where the window system
-    // lets a program place its windows (X11, Windows), the view stands to the right of window;
-    // on Wayland the compositor places it, and the caller shows window after the view, so that
-    // window comes in front of it.
+    // Shows the view in the font of window and closes it with window. It fits the screen that
+    // window is on: the modules take as many columns as its available area has room for (four
+    // modules a column where it can), and what does not fit scrolls. Where the window system
+    // lets a program place its windows (X11, Windows), the view stands to the right of window,
+    // or where ViewPlacement finds room; on Wayland the compositor places it, and the caller
+    // shows window after the view, so that window comes in front of it.
     void showBeside(QWidget &window);
 
     // The panel of module index, or null.
     VirtualModulePanel *modulePanel(int index) const { return m_panels.value(index); }
+    // The columns the modules stand in.
+    int columns() const { return m_columns; }
+    // The area that scrolls the modules.
+    QScrollArea *scrollArea() const { return m_scrollArea; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
+    // The modules in that many columns, counted down each column.
+    void arrange(int columns);
+    QSize modulesSize() const;
+    // Size and place for the screen that window is on.
+    void fitTo(QWidget &window);
 
     SimulatedDriver &m_driver;
+    QScrollArea *const m_scrollArea;
+    QWidget *const m_modules;
+    QGridLayout *m_grid = nullptr;
+    int m_columns = 1;
     QList<VirtualModulePanel *> m_panels;
     QPointer<QWidget> m_companion;
 };

@@ -7,12 +7,15 @@
 
 #include "app/panelstartup.h"
 #include "moduleview/linelamp.h"
+#include "moduleview/viewplacement.h"
 #include "moduleview/virtualmodulepanel.h"
 #include "moduleview/virtualmoduleview.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -136,7 +139,10 @@ private Q_SLOTS:
     void linesInPanelOrder();
     void severalModules();
     void readOnly();
+    void besideMainWindow_data();
     void besideMainWindow();
+    void placement_data();
+    void placement();
     void closingMainWindowEndsProgram();
     void closingViewKeepsPanel();
 };
@@ -292,19 +298,92 @@ void tst_VirtualModuleView::readOnly() {
     QVERIFY(f.driver.calls().empty());
 }
 
+void tst_VirtualModuleView::besideMainWindow_data() {
+    QTest::addColumn<int>("modules");
+    QTest::newRow("one module") << 1;
+    QTest::newRow("sixteen modules") << 16;
+}
+
 void tst_VirtualModuleView::besideMainWindow() {
-    ViewFixture f;
+    // The view lies on the screen, clear of the main window where the screen has room for
+    // both; what does not fit scrolls, and every module can be scrolled to.
+    QFETCH(int, modules);
+    ViewFixture f(modules);
     QVERIFY(!f.view->testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(f.view->font(), f.form->font());
+    const QRect available = f.form->screen()->availableGeometry();
+    QScrollArea *area = f.view->scrollArea();
+    for (int index = 0; index < modules; ++index) {
+        VirtualModulePanel *panel = f.view->modulePanel(index);
+        area->ensureWidgetVisible(panel, 0, 0);
+        const QRect seen(panel->mapTo(area->viewport(), QPoint()), panel->size());
+        QVERIFY2(area->viewport()->rect().contains(seen),
+                 qPrintable(u"module %1 at %2"_s.arg(index).arg(QDebug::toString(seen))));
+    }
     // On Wayland the compositor places both windows, and the program does not learn where;
     // tst_startup looks at the screen there.
     if (QGuiApplication::platformName() == u"wayland"_s)
         QSKIP("Wayland leaves placing windows to the compositor");
     const QRect main = f.form->frameGeometry();
     const QRect view = f.view->frameGeometry();
-    QVERIFY2(view.left() > main.right(),
-             qPrintable(u"%1 vs %2"_s.arg(view.left()).arg(main.right())));
-    QCOMPARE(view.top(), main.top());
+    const QString where = u"view %1, main window %2, screen %3"_s.arg(
+        QDebug::toString(view), QDebug::toString(main), QDebug::toString(available));
+    QVERIFY2(available.contains(view), qPrintable(where));
+    if (modules == 1)
+        QVERIFY2(!view.intersects(main), qPrintable(where));
+}
+
+void tst_VirtualModuleView::placement_data() {
+    // Screens in logical pixels: 1366 x 768 at scale 1 and 1.5, a full-HD screen, one too
+    // small for both windows. The main window's frame stands where the panel puts it.
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QString>("side");
+    const QRect laptop(0, 0, 1366, 740);
+    const QRect scaled(0, 0, 911, 494);
+    const QSize one(440, 162);
+    const QSize sixteen(1760, 660);
+    QTest::newRow("1366, one module, right") << laptop << one << u"right"_s;
+    QTest::newRow("1366, sixteen modules, right and cut") << laptop << sixteen << u"right"_s;
+    // Too narrow beside it, and too low below it: the view goes over it, the main window in
+    // front.
+    QTest::newRow("scale 1.5, one module, over") << scaled << one << u"over"_s;
+    QTest::newRow("scale 1.5, sixteen modules, over and cut") << scaled << sixteen << u"over"_s;
+    QTest::newRow("1024 x 900, below") << QRect(0, 0, 1024, 900) << sixteen << u"below"_s;
+    QTest::newRow("full HD, sixteen modules, right")
+        << QRect(0, 0, 1920, 1050) << sixteen << u"right"_s;
+    QTest::newRow("second screen to the left, right")
+        << QRect(-1280, 0, 1280 + 1366, 740) << one << u"right"_s;
+}
+
+void tst_VirtualModuleView::placement() {
+    QFETCH(QRect, available);
+    QFETCH(QSize, wanted);
+    QFETCH(QString, side);
+    const QRect main(188, 91, 418, 350);
+    const QMargins frame(4, 23, 4, 4);
+    const QSize smallest(440, 162);
+    const QRect placed = ViewPlacement::beside(available, main, wanted, smallest, frame, 8).frame;
+    const QString where = u"%1 beside %2 on %3"_s.arg(
+        QDebug::toString(placed), QDebug::toString(main), QDebug::toString(available));
+    QVERIFY2(available.contains(placed), qPrintable(where));
+    // Never smaller than one module where the screen has room for that, never larger than
+    // wanted.
+    QVERIFY2(placed.width() >= qMin(smallest.width() + 8, available.width()), qPrintable(where));
+    QVERIFY2(placed.width() <= wanted.width() + 8 && placed.height() <= wanted.height() + 27,
+             qPrintable(where));
+    if (side == u"right") {
+        // Level with it, unless the view is taller than the room below its top.
+        QVERIFY2(placed.left() > main.right(), qPrintable(where));
+        if (placed.height() <= available.bottom() - main.top())
+            QCOMPARE(placed.top(), main.top());
+    } else if (side == u"below") {
+        QVERIFY2(placed.top() > main.bottom(), qPrintable(where));
+        if (placed.width() <= available.right() - main.left())
+            QCOMPARE(placed.left(), main.left());
+    } else {
+        QVERIFY2(placed.intersects(main), qPrintable(where));
+    }
 }
 
 void tst_VirtualModuleView::closingMainWindowEndsProgram() {
