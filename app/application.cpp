@@ -73,6 +73,10 @@ int runPanel(int argc, char **argv, const std::function<void(PanelStartup &)> &p
         break;
     }
 
+    // Before the application object starts Qt's threads.
+    if (commandLine.options.driver->beforeApplication)
+        commandLine.options.driver->beforeApplication();
+
     QApplication app(argc, argv);
     setUpApplication();
 

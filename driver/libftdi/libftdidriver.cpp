@@ -2,6 +2,7 @@
 #include "libftdidriver.h"
 
 #include "ftdidevicelist.h"
+#include "givebackwatch.h"
 #include "libftdistatus.h"
 #include "serialportusers.h"
 
@@ -189,11 +190,14 @@ bool LibftdiDriver::release(OpenChannel &channel) {
         libusb_set_auto_detach_kernel_driver(usb, 0);
         released = libusb_release_interface(usb, interface) == LIBUSB_SUCCESS;
     }
-    m_giveBack.start({channel.bus, channel.address, channel.interface}, [ftdi, usb, interface] {
-        if (usb)
-            libusb_attach_kernel_driver(usb, interface);
-        ftdi_free(ftdi);
-    });
+    m_giveBack.start({channel.bus, channel.address, channel.interface},
+                     [ftdi, usb, interface, bus = channel.bus, address = channel.address,
+                      channelInterface = channel.interface] {
+                         if (usb)
+                             libusb_attach_kernel_driver(usb, interface);
+                         ftdi_free(ftdi);
+                         GiveBackWatch::givenBack(bus, address, channelInterface);
+                     });
     m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
     return released;
 }
@@ -291,6 +295,10 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
         }
         cutShort = std::move(check.cutShort);
     }
+    // Named to the watcher before the claim takes the serial driver away, so that an end at
+    // any moment from here on finds it named.
+    if (serialDriverBound)
+        GiveBackWatch::taken(channel->bus, channel->address, channel->interface);
     if (const int result = ftdi_usb_open_dev(ftdi.get(), found.device); result < 0) {
         // Asked before the give-back starts: the kernel holds the device while it probes.
         if (accessDenied(found.device, result))
@@ -304,7 +312,10 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
                 {channel->bus, channel->address, channel->interface},
                 [bus = channel->bus, address = channel->address, interface = found.interface] {
                     giveBackToKernel(bus, address, interface);
+                    GiveBackWatch::givenBack(bus, address, interface);
                 });
+        else if (serialDriverBound)
+            GiveBackWatch::givenBack(channel->bus, channel->address, channel->interface);
         m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
         return statusFromOpen(result);
     }
