@@ -2,6 +2,7 @@
 #include "application.h"
 
 #include "commandline.h"
+#include "displaycheck.h"
 #include "driver/diagnosticline.h"
 #include "optionerrors.h"
 #include "panelstartup.h"
@@ -71,6 +72,12 @@ int runPanel(int argc, char **argv, const std::function<void(PanelStartup &)> &p
         return 2;
     case CommandLine::Action::Run:
         break;
+    }
+
+    // Qt would abort with a core dump where it finds no display.
+    if (const QString missing = missingDisplay(arguments); !missing.isEmpty()) {
+        print(stderr, QStringLiteral("orvant-panel: ") + missing);
+        return 1;
     }
 
     // Before the application object starts Qt's threads.

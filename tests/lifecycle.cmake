@@ -24,3 +24,7 @@ orvant_add_test(tst_xserverrelease tst_xserverrelease.cpp EMULATED_USB TIMEOUT 1
 # leak check of a run on an X display. Needs Xvfb; skips without it.
 orvant_add_test(tst_xdisplayexit tst_xdisplayexit.cpp TIMEOUT 120 LIBRARIES orvant_processwatch
     ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
+
+# The program where no display answers: one line and exit code 1, no core dump.
+orvant_add_test(tst_nodisplay tst_nodisplay.cpp
+    ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
