@@ -4,8 +4,10 @@
 #include "commandline.h"
 #include "displaycheck.h"
 #include "driver/diagnosticline.h"
+#include "exitdeadline.h"
 #include "optionerrors.h"
 #include "panelstartup.h"
+#include "softwarebuffers.h"
 #include "terminationsignals.h"
 #include "utf8locale.h"
 
@@ -19,6 +21,9 @@
 #include <cstdio>
 
 namespace {
+
+// Qt's teardown takes a fraction of a second; a loaded machine gets ample margin.
+constexpr std::chrono::seconds TeardownDeadline{5};
 
 void print(FILE *stream, const QString &text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
@@ -84,6 +89,7 @@ int runPanel(int argc, char **argv, const std::function<void(PanelStartup &)> &p
     if (commandLine.options.driver->beforeApplication)
         commandLine.options.driver->beforeApplication();
 
+    preferSoftwareBuffersOnWayland();
     QApplication app(argc, argv);
     setUpApplication();
 
@@ -91,13 +97,20 @@ int runPanel(int argc, char **argv, const std::function<void(PanelStartup &)> &p
     // give back what is still open.
     const TerminationSignals quitOnSignals;
 
-    PanelStartup panel(commandLine.options);
-    if (!panel.isValid()) {
-        print(stderr, QStringLiteral("orvant-panel: %1").arg(panel.error()));
-        return 2;
+    int exitCode = 0;
+    {
+        PanelStartup panel(commandLine.options);
+        if (!panel.isValid()) {
+            print(stderr, QStringLiteral("orvant-panel: %1").arg(panel.error()));
+            return 2;
+        }
+        if (prepared)
+            prepared(panel);
+        panel.show();
+        exitCode = QApplication::exec();
     }
-    if (prepared)
-        prepared(panel);
-    panel.show();
-    return QApplication::exec();
+    // The modules are given back with the panel; the application object's teardown that
+    // follows ends in bounded time.
+    endWithin(TeardownDeadline, exitCode);
+    return exitCode;
 }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "panelstartup.h"
 
+#include "joinedwindow.h"
+
 #include "main/tfrm_main.h"
 #include "moduleview/virtualmoduleview.h"
 #include "problemlines.h"
+
+#include <QGuiApplication>
 
 PanelStartup::PanelStartup(const PanelOptions &options)
     : m_selection(makeDriver(*options.driver, options.modules, options.trace, &m_error)) {
@@ -24,13 +28,26 @@ PanelStartup::PanelStartup(const PanelOptions &options)
 
 PanelStartup::~PanelStartup() = default;
 
+QWidget *PanelStartup::topLevelWindow() const {
+    if (m_joined)
+        return m_joined.get();
+    return m_window.get();
+}
+
 void PanelStartup::show() {
     if (!m_window)
         return;
-    // The window shown last is the one that a compositor puts in front and gives the
-    // keyboard, and on Wayland only the compositor places windows: the view comes first, so
-    // that it cannot cover the main window. Activating the main window gives it the keyboard
-    // where nothing else would (X11 without a window manager; offscreen).
+    if (m_moduleView && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        if (!m_joined)
+            m_joined = std::make_unique<JoinedWindow>(*m_window, *m_moduleView);
+        m_moduleView->showBeside(*m_window);
+        m_joined->showActive();
+        return;
+    }
+    // The window shown last is the one that a window manager puts in front and gives the
+    // keyboard: the view comes first, so that it cannot cover the main window. Activating the
+    // main window gives it the keyboard where nothing else would (X11 without a window
+    // manager; offscreen).
     if (m_moduleView)
         m_moduleView->showBeside(*m_window);
     m_window->show();

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class JoinedWindow;
+class QWidget;
 class SimulatedDriver;
 class TFRM_Main;
 class VirtualModuleView;
@@ -32,10 +34,14 @@ public:
 
     // Shows the view if there is one, beside the main window where the window system lets the
     // program place it, then the main window, in front and active, with the keyboard on its
-    // first control.
+    // first control. On Wayland, where only the compositor places windows, the view is shown
+    // in the main window's own window, beside its controls (JoinedWindow).
     void show();
 
     TFRM_Main *window() const { return m_window.get(); }
+    // The window that holds the main window: the main window itself, or on Wayland with the
+    // view, the one that holds both.
+    QWidget *topLevelWindow() const;
     // Null unless the driver is the simulated one.
     VirtualModuleView *moduleView() const { return m_moduleView.get(); }
     SimulatedDriver *simulatedDriver() const { return m_selection.simulated; }
@@ -45,6 +51,8 @@ private:
     DriverSelection m_selection;
     // Tells the user on stderr why the driver cannot do its work.
     std::unique_ptr<Driver> m_problemLines;
+    // Destroyed after the two widgets it holds.
+    std::unique_ptr<JoinedWindow> m_joined;
     std::unique_ptr<TFRM_Main> m_window;
     std::unique_ptr<VirtualModuleView> m_moduleView;
 };

@@ -82,6 +82,11 @@ QSize VirtualModuleView::modulesSize() const {
     return m_grid->totalSizeHint();
 }
 
+QSize VirtualModuleView::sizeHint() const {
+    // Every module, unscrolled: the window that holds the view gives it the room it has.
+    return modulesSize();
+}
+
 void VirtualModuleView::showBeside(QWidget &window) {
     if (m_companion)
         m_companion->removeEventFilter(this);
@@ -113,8 +118,10 @@ void VirtualModuleView::fitTo(QWidget &window) {
     const QSize panel = m_panels.isEmpty() ? modulesSize() : m_panels.first()->sizeHint();
     const int spacing = std::max(0, m_grid->horizontalSpacing());
     const QMargins margins = m_grid->contentsMargins();
+    // Inside another window (the main window's own on Wayland), beside the main window there.
+    const int besideWidth = isWindow() ? 0 : window.width() + 3 * Gap;
     const int usableWidth = available.width() - AssumedFrame.left() - AssumedFrame.right() -
-                            margins.left() - margins.right() - scrollBar;
+                            margins.left() - margins.right() - scrollBar - besideWidth;
     const int fitting = std::max(1, (usableWidth + spacing) / (panel.width() + spacing));
     const int usableHeight = available.height() - AssumedFrame.top() - AssumedFrame.bottom() -
                              margins.top() - margins.bottom();
@@ -123,6 +130,11 @@ void VirtualModuleView::fitTo(QWidget &window) {
     int columns = std::max(ceilDiv(modules, ModulesPerColumn), ceilDiv(modules, rowsFitting));
     columns = std::min({columns, fitting, modules});
     arrange(columns);
+    // There the window that holds the view sizes it, and scrolls it.
+    if (!isWindow()) {
+        adjustSize();
+        return;
+    }
 
     const QSize wanted = modulesSize();
     const QSize smallest = QSize(panel.width(), panel.height())

@@ -38,6 +38,9 @@ public:
     // The area that scrolls the modules.
     QScrollArea *scrollArea() const { return m_scrollArea; }
 
+    // Every module at the size it wants, unscrolled.
+    QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Wayland leg of the tests: the tests of start-up, focus, the virtual module view and a few
-# operations of a built tree, run with -platform wayland on Weston (its desktop shell, nested
-# in an Xvfb of its own, tests/desktopsession.sh), with real keys and clicks from xdotool
-# where the tests send them. Installs the packages of its part of scripts/packages.txt that
-# are missing.
+# operations of a built tree, run with -platform wayland on three compositors, each nested in
+# an Xvfb of its own (tests/desktopsession.sh): Weston (its desktop shell), Mutter (GNOME's)
+# and KWin (Plasma's), with real keys and clicks from xdotool where the tests send them.
+# Installs the packages of its part of scripts/packages.txt that are missing.
 #
 # Usage: scripts/test-wayland.sh [BUILD_DIR]   (default: build/ci, made by the ci leg)
 set -euo pipefail
@@ -13,9 +13,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Each suite with the functions of it that run there (all when none are named). Of the view's
 # suite, the session through the window is left out: it chooses its rate with clicks that the
 # test makes up itself, which Qt does not take for opening a drop-down list on Wayland
-# (tst_startup chooses a rate with real ones).
+# (tst_startup chooses a rate with real ones). The start is taken twice more, as what a
+# compositor does at a start may differ from one start to the next.
 suites=(
     "tst_startup"
+    "tst_startup mainWindowActiveAtStart viewHidesNoControl"
+    "tst_startup mainWindowActiveAtStart viewHidesNoControl"
     "tst_virtualmoduleview linesInPanelOrder severalModules readOnly besideMainWindow closingMainWindowEndsProgram closingViewKeepsPanel"
     "tst_keyboard"
     "tst_lines"
@@ -53,7 +56,20 @@ for suite in "${suites[@]}"; do
     fi
 done
 
-# One Weston session for all suites.
-started=$SECONDS
-"$root/tests/desktopsession.sh" wayland "$root/scripts/test-wayland.sh" --in-session "$build"
-echo "test-wayland.sh: passed in $((SECONDS - started)) s"
+# One session of each compositor for all suites; every compositor runs, and the leg fails if
+# one of them does.
+failed=()
+for session in wayland mutter kwin; do
+    started=$SECONDS
+    echo "test-wayland.sh: on $session"
+    if "$root/tests/desktopsession.sh" "$session" "$root/scripts/test-wayland.sh" --in-session "$build"; then
+        echo "test-wayland.sh: $session passed in $((SECONDS - started)) s"
+    else
+        echo "test-wayland.sh: $session failed after $((SECONDS - started)) s" >&2
+        failed+=("$session")
+    fi
+done
+if [ "${#failed[@]}" -gt 0 ]; then
+    echo "test-wayland.sh: failed on ${failed[*]}" >&2
+    exit 1
+fi

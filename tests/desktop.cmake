@@ -3,8 +3,9 @@
 orvant_add_test(tst_virtualmoduleview tst_virtualmoduleview.cpp)
 # The panel as it comes up: offscreen, and on an X server of its own without a window manager
 # and with one (tests/desktopsession.sh; each skips when the machine lacks what it needs).
-# scripts/test-wayland.sh runs it on Weston.
-orvant_add_test(tst_startup tst_startup.cpp
+# scripts/test-wayland.sh runs it on Weston, Mutter and KWin, where it takes pictures of the
+# screen with screen_grab.
+orvant_add_test(tst_startup tst_startup.cpp DEPENDS screen_grab
     ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
 if(NOT WIN32)
     foreach(session x11 x11-wm)

@@ -28,3 +28,6 @@ orvant_add_test(tst_xdisplayexit tst_xdisplayexit.cpp TIMEOUT 120 LIBRARIES orva
 # The program where no display answers: one line and exit code 1, no core dump.
 orvant_add_test(tst_nodisplay tst_nodisplay.cpp
     ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
+
+# Past the give-back, the rest of the program's end (Qt's teardown) is bounded in time.
+orvant_add_test(tst_exitdeadline tst_exitdeadline.cpp)

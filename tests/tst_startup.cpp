@@ -2,10 +2,11 @@
 // The panel as it comes up: the main window in front with the keyboard on its first control,
 // with the window "Virtuelles Modul" or without it, and no control of the main window hidden
 // by the view. Runs on whatever platform it is started on: offscreen in the suite, on an X
-// server (with a window manager and without) and on Weston through tests/desktopsession.sh.
+// server (with a window manager and without) and on Weston, Mutter and KWin through
+// tests/desktopsession.sh.
 //
 // Where tests/desktopsession.sh names, in ORVANT_TEST_INPUT_DISPLAY, the X server whose input
-// reaches the windows (Xvfb itself, or the one Weston runs nested in), keys and clicks are
+// reaches the windows (Xvfb itself, or the one the compositor runs nested in), keys and clicks are
 // real input there, sent with xdotool and delivered by the window system to whichever window
 // it gives them to. Otherwise they go to the window that the platform says has the keyboard.
 
@@ -18,7 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVersionNumber>
 #include <QWindow>
 
 #include <cstring>
@@ -130,30 +134,31 @@ private:
     QString m_xdotool;
 };
 
-// What the screen shows, where the platform can say: on Wayland through Weston's screenshooter
-// (Weston runs with --debug for it), on X11 from the root window. Null elsewhere.
+// What the screen shows, where the platform can say: on Wayland from the X server that the
+// compositor shows its output on (tests/desktopsession.sh), through screen_grab beside the
+// test; on X11 from the root window. Null elsewhere.
 QImage screenshot(QString *problem) {
     if (onWayland()) {
-        const QString shooter = QStandardPaths::findExecutable(u"weston-screenshooter"_s);
-        if (shooter.isEmpty()) {
-            *problem = u"weston-screenshooter (Debian package weston) is missing"_s;
+        const QString display = qEnvironmentVariable("ORVANT_TEST_INPUT_DISPLAY");
+        if (display.isEmpty()) {
+            *problem = u"no X server shows the compositor's output (ORVANT_TEST_INPUT_DISPLAY)"_s;
             return {};
         }
+        const QString grabber = QCoreApplication::applicationDirPath() + u"/screen_grab"_s;
         QTemporaryDir folder;
+        const QString file = folder.filePath(u"screen.png"_s);
         QProcess process;
-        process.setWorkingDirectory(folder.path());
-        process.start(shooter, {});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_s, display);
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        process.setProcessEnvironment(environment);
+        process.start(grabber, {file});
         if (!process.waitForFinished(10000) || process.exitCode() != 0) {
-            *problem = u"weston-screenshooter failed: "_s +
-                       QString::fromLocal8Bit(process.readAllStandardError());
+            *problem = u"%1 failed: %2"_s.arg(
+                grabber, QString::fromLocal8Bit(process.readAllStandardError()));
             return {};
         }
-        const QStringList shots = QDir(folder.path()).entryList({u"*.png"_s}, QDir::Files);
-        if (shots.size() != 1) {
-            *problem = u"weston-screenshooter left %1 pictures"_s.arg(shots.size());
-            return {};
-        }
-        return QImage(folder.filePath(shots.first())).convertToFormat(QImage::Format_RGB32);
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
     }
     if (QGuiApplication::platformName() == u"xcb"_s)
         return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
@@ -198,7 +203,7 @@ std::optional<QPoint> findPicture(const QImage &screen, const QImage &picture) {
     return std::nullopt;
 }
 
-// The main window's client area as the window itself paints it, to look for on the screen.
+// A window's client area (or a control's area) as it paints itself, to look for on the screen.
 QImage pictureOf(QWidget &window) {
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -242,8 +247,8 @@ QString showPanel(PanelStartup &panel) {
         return u"the main window is not shown"_s;
     if (VirtualModuleView *view = panel.moduleView(); view && !QTest::qWaitForWindowExposed(view))
         return u"the view is not shown"_s;
-    if (!QTest::qWaitFor([&panel] { return QApplication::activeWindow() == panel.window(); },
-                         5000)) {
+    if (!QTest::qWaitFor(
+            [&panel] { return QApplication::activeWindow() == panel.topLevelWindow(); }, 5000)) {
         QWidget *active = QApplication::activeWindow();
         return u"the active window is "_s + (active ? active->objectName() : u"none"_s);
     }
@@ -265,6 +270,7 @@ private Q_SLOTS:
     void viewHidesNoControl();
     void operationsByKeyboardAndPointer();
     void windowsNamedAfterDesktopEntry();
+    void noEglForSoftwareDrawnWindows();
 };
 
 void tst_Startup::initTestCase() {
@@ -290,7 +296,7 @@ void tst_Startup::mainWindowActiveAtStart() {
     QCOMPARE(panel.moduleView() != nullptr, withView);
     const QString shown = showPanel(panel);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
-    QCOMPARE(QGuiApplication::focusWindow(), panel.window()->windowHandle());
+    QCOMPARE(QGuiApplication::focusWindow(), panel.topLevelWindow()->windowHandle());
     // The first control of the tab order has the focus.
     QCOMPARE(QApplication::focusWidget(), panel.window()->but_search);
 }
@@ -341,6 +347,12 @@ void tst_Startup::viewHidesNoControl() {
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     if (!onWayland())
         QCOMPARE(found, form.mapToGlobal(QPoint(0, 0)));
+    // Where the view shares the main window's window (Wayland), that window is on the screen
+    // whole: the view's states and lamps, as far as the screen leaves room, beside the controls.
+    if (QWidget *shared = panel.topLevelWindow(); shared != &form) {
+        const QString whole = locateOnScreen(*shared, DesktopInput(), &found);
+        QVERIFY2(whole.isEmpty(), qPrintable(whole));
+    }
 }
 
 void tst_Startup::operationsByKeyboardAndPointer() {
@@ -404,20 +416,57 @@ void tst_Startup::windowsNamedAfterDesktopEntry() {
         uR"re(xdg_toplevel[@#]\d+\.set_app_id\("([^"]*)"\))re"_s);
     QByteArray requests;
     QStringList appIds;
-    const auto bothWindows = [&] {
+    // On Wayland the view shares the main window's window: one window, named once.
+    const auto named = [&] {
         requests += panel.readAllStandardError();
         appIds.clear();
         for (const QRegularExpressionMatch &match :
              setAppId.globalMatch(QString::fromUtf8(requests)))
             appIds.append(match.captured(1));
-        return appIds.size() >= 2;
+        return !appIds.isEmpty();
     };
-    QVERIFY2(QTest::qWaitFor(bothWindows, 10000), qPrintable(appIds.join(u", "_s)));
-    QCOMPARE(appIds, QStringList(2, u"com.tavril.OrvantPanel"_s));
+    QVERIFY2(QTest::qWaitFor(named, 10000), qPrintable(appIds.join(u", "_s)));
+    // No second window follows.
+    QTest::qWait(500);
+    named();
+    QCOMPARE(appIds, QStringList(1, u"com.tavril.OrvantPanel"_s));
     panel.terminate();
     QVERIFY(panel.waitForFinished(10000));
     QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(panel.exitCode(), 0);
+}
+
+void tst_Startup::noEglForSoftwareDrawnWindows() {
+    if (!onWayland())
+        QSKIP("EGL for the windows is a question on Wayland");
+    if (QLibraryInfo::version() < QVersionNumber(6, 8))
+        QSKIP("before Qt 6.8 Qt's Wayland platform draws title bars only with EGL");
+    const QString program = qEnvironmentVariable("ORVANT_PANEL_BINARY");
+    if (program.isEmpty())
+        QSKIP("ORVANT_PANEL_BINARY names the program to start");
+    QProcess panel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"_s);
+    environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
+    panel.setProcessEnvironment(environment);
+    panel.start(program, {u"--driver"_s, u"simulated"_s, u"-platform"_s, u"wayland"_s});
+    QVERIFY2(panel.waitForStarted(), qPrintable(panel.errorString()));
+    // Once the window has its first picture (a buffer attached to a surface), what the program
+    // loaded for drawing is loaded.
+    QByteArray requests;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            requests += panel.readAllStandardError();
+            return requests.contains("wl_surface") && requests.contains(".attach(");
+        },
+        10000));
+    QFile maps(u"/proc/%1/maps"_s.arg(panel.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    panel.terminate();
+    QVERIFY(panel.waitForFinished(10000));
+    for (const char *library : {"libEGL_mesa", "libwayland-egl", "libqt-plugin-wayland-egl"})
+        QVERIFY2(!mapped.contains(library), library);
 }
 
 QTEST_MAIN(tst_Startup)
