@@ -121,6 +121,11 @@ struct Parser {
         QStringLiteral("Number of the module to open, counted from 0 in the order the modules "
                        "are counted (default 0, the first)."),
         QStringLiteral("N")};
+    QCommandLineOption serial{
+        QStringLiteral("serial"),
+        QStringLiteral("Serial number of the module to open, as the module gives it (instead of "
+                       "--device; found among the modules attached at each open)."),
+        QStringLiteral("S")};
     QCommandLineOption trace{
         QStringLiteral("trace"),
         QStringLiteral("Print every driver call with its arguments and status on stderr.")};
@@ -132,7 +137,7 @@ struct Parser {
         parser.setApplicationDescription(QStringLiteral(
             "Test panel for ORVANT USB I/O modules (eight lines in bit-bang mode)."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({driver, modules, device, trace});
+        parser.addOptions({driver, modules, device, serial, trace});
         addQtOptions(parser, listQtOptions);
     }
 
@@ -193,6 +198,20 @@ CommandLine parseCommandLine(const QStringList &arguments) {
             return failure(OptionErrors::badValue(QStringLiteral("--device"), value,
                                                   OptionErrors::moduleNumber()));
         result.options.device = *device;
+    }
+    if (parser.isSet(line.serial)) {
+        if (parser.isSet(line.device))
+            return failure(QStringLiteral("--serial and --device both choose the module: give "
+                                          "one of them."));
+        // The last one given, as for every other option.
+        const QString value = parser.value(line.serial);
+        // A serial number longer than the driver lists can match no module.
+        if (value.isEmpty() || value.toUtf8().size() >= qsizetype(FT_LIST_TEXT_SIZE))
+            return failure(
+                OptionErrors::badValue(QStringLiteral("--serial"), value,
+                                       QStringLiteral("the module's serial number, 1 to %1 bytes")
+                                           .arg(FT_LIST_TEXT_SIZE - 1)));
+        result.options.serial = value;
     }
     result.options.trace = parser.isSet(line.trace);
     return result;

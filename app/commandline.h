@@ -12,6 +12,8 @@ struct PanelOptions {
     int modules = 1;
     // The module that "öffnen" opens, counted from 0 in the order the driver counts them.
     int device = 0;
+    // The serial number of the module that "öffnen" opens instead; empty to open by number.
+    QString serial;
     bool trace = false;
 };
 

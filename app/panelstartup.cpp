@@ -4,6 +4,7 @@
 #include "joinedwindow.h"
 
 #include "main/tfrm_main.h"
+#include "modulechoice.h"
 #include "moduleview/virtualmoduleview.h"
 #include "problemlines.h"
 
@@ -13,7 +14,8 @@ PanelStartup::PanelStartup(const PanelOptions &options)
     : m_selection(makeDriver(*options.driver, options.modules, options.trace, &m_error)) {
     if (!m_selection.backend)
         return;
-    auto problemLines = std::make_unique<ProblemLines>(m_selection.driver());
+    m_moduleChoice = std::make_unique<ModuleChoice>(m_selection.driver(), options.serial);
+    auto problemLines = std::make_unique<ProblemLines>(*m_moduleChoice);
     // A count of none on a backend for real modules says how to try the panel without one.
     const bool hardware = !m_selection.simulated;
     problemLines->setHintWhenNoModule(hardware);

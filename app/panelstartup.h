@@ -49,6 +49,8 @@ public:
 private:
     QString m_error;
     DriverSelection m_selection;
+    // Opens the module the command line chose, and says why when there is none.
+    std::unique_ptr<Driver> m_moduleChoice;
     // Tells the user on stderr why the driver cannot do its work.
     std::unique_ptr<Driver> m_problemLines;
     // Destroyed after the two widgets it holds.

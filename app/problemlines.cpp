@@ -62,3 +62,11 @@ FT_STATUS ProblemLines::FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t b
 FT_STATUS ProblemLines::FT_Close(FT_HANDLE handle) {
     return told(m_inner.FT_Close(handle));
 }
+
+FT_STATUS ProblemLines::FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) {
+    return told(m_inner.FT_GetBitMode(handle, pins));
+}
+
+FT_STATUS ProblemLines::moduleInfo(int deviceNumber, ModuleInfo *info) {
+    return told(m_inner.moduleInfo(deviceNumber, info), u"suchen");
+}

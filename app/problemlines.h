@@ -32,6 +32,8 @@ public:
     FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
+    FT_STATUS FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) override;
+    FT_STATUS moduleInfo(int deviceNumber, ModuleInfo *info) override;
     DriverProblem lastProblem() const override { return m_inner.lastProblem(); }
     QString openNote() const override { return m_inner.openNote(); }
 

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The driver layer, added to orvant_core: the six-call interface and what every backend
+# The driver layer, added to orvant_core: the driver interface and what every backend
 # shares here, then each backend from its own folder.
 
 target_sources(orvant_core PRIVATE
@@ -8,6 +8,7 @@ target_sources(orvant_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/driverproblem.h
     ${CMAKE_CURRENT_LIST_DIR}/livehandles.h
     ${CMAKE_CURRENT_LIST_DIR}/drivercall.h ${CMAKE_CURRENT_LIST_DIR}/drivercall.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/listedtext.h ${CMAKE_CURRENT_LIST_DIR}/listedtext.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tracingdriver.h ${CMAKE_CURRENT_LIST_DIR}/tracingdriver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/driverreport.h ${CMAKE_CURRENT_LIST_DIR}/driverreport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/diagnosticline.h ${CMAKE_CURRENT_LIST_DIR}/diagnosticline.cpp

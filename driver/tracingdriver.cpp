@@ -10,10 +10,15 @@ TracingDriver::TracingDriver(Driver &inner, Sink sink)
 FT_STATUS TracingDriver::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
     DriverCall call = DriverCall::of(DriverFunction::ListDevices, nullptr, flags);
     call.arg2 = arg2;
+    if (flags & FT_LIST_BY_INDEX)
+        call.arg1 = arg1;
     call.status = m_inner.FT_ListDevices(arg1, arg2, flags);
     if (call.status == FT_OK && flags == FT_LIST_NUMBER_ONLY && arg1) {
         call.count = *static_cast<const std::uint32_t *>(arg1);
         call.countWritten = true;
+    } else if (call.status == FT_OK && (flags & FT_LIST_BY_INDEX) && arg2) {
+        const char *text = static_cast<const char *>(arg2);
+        call.text = QString::fromUtf8(text, qsizetype(qstrnlen(text, FT_LIST_TEXT_SIZE)));
     }
     return report(call);
 }
@@ -54,6 +59,25 @@ FT_STATUS TracingDriver::FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t 
 FT_STATUS TracingDriver::FT_Close(FT_HANDLE handle) {
     DriverCall call = DriverCall::of(DriverFunction::Close, handle);
     call.status = m_inner.FT_Close(handle);
+    return report(call);
+}
+
+FT_STATUS TracingDriver::FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) {
+    DriverCall call = DriverCall::of(DriverFunction::GetBitMode, handle);
+    call.status = m_inner.FT_GetBitMode(handle, pins);
+    if (call.status == FT_OK && pins) {
+        call.count = *pins;
+        call.countWritten = true;
+    }
+    return report(call);
+}
+
+FT_STATUS TracingDriver::moduleInfo(int deviceNumber, ModuleInfo *info) {
+    DriverCall call =
+        DriverCall::of(DriverFunction::ModuleInfo, nullptr, std::uint32_t(deviceNumber));
+    call.status = m_inner.moduleInfo(deviceNumber, info);
+    if (call.status == FT_OK && info)
+        call.text = formatModuleInfo(*info);
     return report(call);
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/commandline.h"
 #include "app/panelstartup.h"
+#include "app/shownvalue.h"
 #include "moduleview/virtualmodulepanel.h"
 #include "moduleview/virtualmoduleview.h"
 
@@ -108,6 +109,9 @@ private Q_SLOTS:
     void simulatedModules();
     void deviceChoosesModule_data();
     void deviceChoosesModule();
+    void sameSerialTwice();
+    void serialOption_data();
+    void serialOption();
 };
 
 void tst_CommandLine::initTestCase() {
@@ -424,10 +428,11 @@ void tst_CommandLine::traceReportsEachOperation() {
         chooseFromList(form.CB_Baud, u"9600"_s);
         click(form.BUT_discon);
     });
-    QCOMPARE(lines, QStringList({u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s,
-                                 u"FT_Open(device=0) -> 0, handle=0x1"_s,
-                                 u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0"_s,
-                                 u"FT_Close(handle=0x1) -> 0"_s}));
+    QCOMPARE(lines,
+             QStringList({u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0 FT_OK, count=1"_s,
+                          u"FT_Open(device=0) -> 0 FT_OK, handle=0x1"_s,
+                          u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0 FT_OK"_s,
+                          u"FT_Close(handle=0x1) -> 0 FT_OK"_s}));
     QCOMPARE(form.PAN_Baud->caption(), u"9600"_s);
     QCOMPARE(selection.simulated->calls().size(), std::size_t(4));
 }
@@ -449,43 +454,151 @@ void tst_CommandLine::simulatedModules() {
 }
 
 void tst_CommandLine::deviceChoosesModule_data() {
+    // What "öffnen" writes on stderr with --trace: the calls, and why no module was opened.
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("trace");
+    QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QStringList>("modules");
 
     const QString open = u"geöffnet"_s;
     const QString closed = u"geschlossen"_s;
-    QTest::newRow("first by default")
-        << QStringList{u"--modules=2"_s} << u"FT_Open(device=0) -> 0, handle=0x1"_s << open
-        << QStringList{open, closed};
+    const auto opened = [](int device) {
+        return u"FT_Open(device=%1) -> 0 FT_OK, handle=0x1"_s.arg(device);
+    };
+    const auto notFound = [](qint64 device) {
+        return u"FT_Open(device=%1) -> 2 FT_DEVICE_NOT_FOUND"_s.arg(device);
+    };
+    const auto counted = [](int count) {
+        return u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0 FT_OK, count=%1"_s.arg(count);
+    };
+    const auto serialOf = [](int device, const QString &serial) {
+        return u"FT_ListDevices(index=%1, flags=0x40000001) -> 0 FT_OK, text=\"%2\""_s.arg(device)
+            .arg(serial);
+    };
+    QTest::newRow("first by default") << QStringList{u"--modules=2"_s} << QStringList{opened(0)}
+                                      << open << QStringList{open, closed};
     QTest::newRow("second") << QStringList{u"--modules"_s, u"2"_s, u"--device"_s, u"1"_s}
-                            << u"FT_Open(device=1) -> 0, handle=0x1"_s << open
-                            << QStringList{closed, open};
+                            << QStringList{opened(1)} << open << QStringList{closed, open};
     QTest::newRow("third of three")
-        << QStringList{u"--modules=3"_s, u"--device=2"_s} << u"FT_Open(device=2) -> 0, handle=0x1"_s
-        << open << QStringList{closed, closed, open};
+        << QStringList{u"--modules=3"_s, u"--device=2"_s} << QStringList{opened(2)} << open
+        << QStringList{closed, closed, open};
     QTest::newRow("beyond the list")
-        << QStringList{u"--modules=2"_s, u"--device=2"_s} << u"FT_Open(device=2) -> 2"_s << closed
-        << QStringList{closed, closed};
+        << QStringList{u"--modules=2"_s, u"--device=2"_s}
+        << QStringList{notFound(2), counted(2),
+                       u"orvant-panel: there is no module 2 to open (--device counts from 0): 2 "
+                       "modules are attached, numbered 0 to 1."_s}
+        << closed << QStringList{closed, closed};
     QTest::newRow("far beyond the list")
         << QStringList{u"--modules=1"_s, u"--device=2147483647"_s}
-        << u"FT_Open(device=2147483647) -> 2"_s << closed << QStringList{closed};
-    QTest::newRow("no module") << QStringList{u"--modules=0"_s, u"--device=0"_s}
-                               << u"FT_Open(device=0) -> 2"_s << closed << QStringList{};
+        << QStringList{notFound(2147483647), counted(1),
+                       u"orvant-panel: there is no module 2147483647 to open (--device counts "
+                       "from 0): 1 module is attached."_s}
+        << closed << QStringList{closed};
+    QTest::newRow("no module")
+        << QStringList{u"--modules=0"_s, u"--device=0"_s}
+        << QStringList{notFound(0), counted(0),
+                       u"orvant-panel: there is no module 0 to open (--device counts from 0): no "
+                       "module is attached."_s}
+        << closed << QStringList{};
+    QTest::newRow("serial number of the second")
+        << QStringList{u"--modules=3"_s, u"--serial=SIM00002"_s}
+        << QStringList{counted(3), serialOf(0, u"SIM00001"_s), serialOf(1, u"SIM00002"_s),
+                       serialOf(2, u"SIM00003"_s), opened(1)}
+        << open << QStringList{closed, open, closed};
+    QTest::newRow("serial number of none")
+        << QStringList{u"--modules=2"_s, u"--serial"_s, u"sim00002"_s}
+        << QStringList{counted(2), serialOf(0, u"SIM00001"_s), serialOf(1, u"SIM00002"_s),
+                       u"orvant-panel: there is no module with the serial number 'sim00002' to "
+                       "open: 2 modules are attached, with the serial numbers SIM00001, "
+                       "SIM00002."_s}
+        << closed << QStringList{closed, closed};
+    QTest::newRow("serial number without a module")
+        << QStringList{u"--modules=0"_s, u"--serial=SIM00001"_s}
+        << QStringList{counted(0),
+                       u"orvant-panel: there is no module with the serial number 'SIM00001' to "
+                       "open: no module is attached."_s}
+        << closed << QStringList{};
 }
 
 void tst_CommandLine::deviceChoosesModule() {
-    // "öffnen" opens the module that --device names, as the trace and the view show.
+    // "öffnen" opens the module that --device or --serial names, as the trace and the view
+    // show, or says why there is none.
     QFETCH(QStringList, arguments);
-    QFETCH(QString, trace);
+    QFETCH(QStringList, lines);
     QFETCH(QString, state);
     QFETCH(QStringList, modules);
     const OpenSeen seen =
         openWith(QStringList{u"--driver"_s, u"simulated"_s, u"--trace"_s} + arguments);
-    QCOMPARE(seen.trace, QStringList{trace});
+    QCOMPARE(seen.trace, lines);
     QCOMPARE(seen.state, state);
     QCOMPARE(seen.moduleStates, modules);
+}
+
+void tst_CommandLine::sameSerialTwice() {
+    // Two modules that give the same serial number (an unprogrammed chip gives its maker's):
+    // neither is opened, and the user learns how to choose one.
+    PanelOptions options;
+    options.driver = findBackend(u"simulated");
+    options.modules = 3;
+    options.serial = u"LAB"_s;
+    PanelStartup panel(options);
+    QVERIFY(panel.isValid());
+    for (const int index : {0, 2})
+        panel.simulatedDriver()->setIdentity(index, {u"LAB"_s, u"Rig"_s, {}});
+    TFRM_Main &form = *panel.window();
+    showWindow(form);
+    const QStringList lines = stderrLinesOf([&] { click(form.but_open); });
+    QCOMPARE(lines, QStringList{u"orvant-panel: 2 modules have the serial number 'LAB' (numbers 0, "
+                                "2): choose one with --device instead."_s});
+    QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
+    for (int index = 0; index < 3; ++index)
+        QVERIFY(!panel.simulatedDriver()->module(index).open);
+}
+
+void tst_CommandLine::serialOption_data() {
+    QTest::addColumn<QStringList>("arguments");
+    // Empty: taken, with this serial number.
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("serial number")
+        << QStringList{u"--serial"_s, u"A50285BI"_s} << u"A50285BI"_s << QString();
+    QTest::newRow("with spaces and non-ASCII")
+        << QStringList{u"--serial=Prüfplatz 2"_s} << u"Prüfplatz 2"_s << QString();
+    QTest::newRow("the last one given")
+        << QStringList{u"--serial=A"_s, u"--serial=B"_s} << u"B"_s << QString();
+    QTest::newRow("63 bytes") << QStringList{u"--serial="_s + repeated('x', 63)}
+                              << repeated('x', 63) << QString();
+    const QString wanted = u"give the module's serial number, 1 to 63 bytes."_s;
+    QTest::newRow("empty") << QStringList{u"--serial="_s} << QString()
+                           << u"Bad value '' for --serial: "_s + wanted;
+    QTest::newRow("64 bytes") << QStringList{u"--serial="_s + repeated('x', 64)} << QString()
+                              << u"Bad value '%1' for --serial: "_s.arg(
+                                     shownValue(repeated('x', 64))) +
+                                     wanted;
+    QTest::newRow("32 umlauts are 64 bytes")
+        << QStringList{u"--serial="_s + QString(32, u'ü')} << QString()
+        << u"Bad value '%1' for --serial: "_s.arg(QString(32, u'ü')) + wanted;
+    QTest::newRow("with --device")
+        << QStringList{u"--device=1"_s, u"--serial=A"_s} << QString()
+        << u"--serial and --device both choose the module: give one of them."_s;
+    QTest::newRow("without a value")
+        << QStringList{u"--serial"_s} << QString() << u"Missing value after '--serial'."_s;
+}
+
+void tst_CommandLine::serialOption() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, serial);
+    QFETCH(QString, error);
+    const CommandLine line =
+        parseCommandLine(QStringList{u"orvant-panel"_s, u"--driver=simulated"_s} + arguments);
+    if (error.isEmpty()) {
+        QCOMPARE(line.action, CommandLine::Action::Run);
+        QCOMPARE(line.options.serial, serial);
+        QCOMPARE(line.options.device, 0);
+    } else {
+        QCOMPARE(line.action, CommandLine::Action::Fail);
+        QCOMPARE(line.text, error);
+    }
 }
 
 QTEST_MAIN(tst_CommandLine)

@@ -50,16 +50,18 @@ void tst_Connection::search_data() {
     QTest::addColumn<QString>("call");
 
     const QString counted =
-        QStringLiteral("FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=");
+        QStringLiteral("FT_ListDevices(arg2=null, flags=0x80000000) -> 0 FT_OK, count=");
     QTest::newRow("no module") << 0 << -1 << FT_STATUS(FT_OK) << u"0"_s << counted + u"0"_s;
     QTest::newRow("one") << 1 << -1 << FT_STATUS(FT_OK) << u"1"_s << counted + u"1"_s;
     QTest::newRow("three") << 3 << -1 << FT_STATUS(FT_OK) << u"3"_s << counted + u"3"_s;
     QTest::newRow("one of two unplugged")
         << 2 << 0 << FT_STATUS(FT_OK) << u"1"_s << counted + u"1"_s;
-    QTest::newRow("driver fails") << 2 << -1 << FT_STATUS(FT_IO_ERROR) << u"Fehler"_s
-                                  << u"FT_ListDevices(arg2=null, flags=0x80000000) -> 4"_s;
-    QTest::newRow("other failure") << 1 << -1 << FT_STATUS(FT_OTHER_ERROR) << u"Fehler"_s
-                                   << u"FT_ListDevices(arg2=null, flags=0x80000000) -> 18"_s;
+    QTest::newRow("driver fails")
+        << 2 << -1 << FT_STATUS(FT_IO_ERROR) << u"Fehler"_s
+        << u"FT_ListDevices(arg2=null, flags=0x80000000) -> 4 FT_IO_ERROR"_s;
+    QTest::newRow("other failure")
+        << 1 << -1 << FT_STATUS(FT_OTHER_ERROR) << u"Fehler"_s
+        << u"FT_ListDevices(arg2=null, flags=0x80000000) -> 18 FT_OTHER_ERROR"_s;
 }
 
 void tst_Connection::search() {
@@ -105,7 +107,7 @@ void tst_Connection::openWithoutSearch() {
     QVERIFY(f.CB_Baud->isEnabled());
     QVERIFY(f.LAB_Baud->isEnabled());
     QCOMPARE(f.ED_count->text(), u"Anzahl"_s);
-    QCOMPARE(panel.callLines(), QStringList{u"FT_Open(device=0) -> 0, handle=0x1"_s});
+    QCOMPARE(panel.callLines(), QStringList{u"FT_Open(device=0) -> 0 FT_OK, handle=0x1"_s});
     QVERIFY(panel.driver.module(0).open);
 }
 
@@ -114,9 +116,10 @@ void tst_Connection::openFailure_data() {
     QTest::addColumn<FT_STATUS>("fault");
     QTest::addColumn<QString>("call");
 
-    QTest::newRow("no module") << 0 << FT_STATUS(FT_OK) << u"FT_Open(device=0) -> 2"_s;
+    QTest::newRow("no module") << 0 << FT_STATUS(FT_OK)
+                               << u"FT_Open(device=0) -> 2 FT_DEVICE_NOT_FOUND"_s;
     QTest::newRow("driver fails") << 1 << FT_STATUS(FT_DEVICE_NOT_OPENED)
-                                  << u"FT_Open(device=0) -> 3"_s;
+                                  << u"FT_Open(device=0) -> 3 FT_DEVICE_NOT_OPENED"_s;
 }
 
 void tst_Connection::openFailure() {
@@ -147,8 +150,9 @@ void tst_Connection::failedOpenAfterGoodOne() {
     chooseFromList(f.CB_Baud, u"9600"_s);
     QCOMPARE(f.PAN_Baud->caption(), u"9600"_s);
     QCOMPARE(panel.callLines(),
-             QStringList({u"FT_Open(device=0) -> 0, handle=0x1"_s, u"FT_Open(device=0) -> 3"_s,
-                          u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0"_s}));
+             QStringList({u"FT_Open(device=0) -> 0 FT_OK, handle=0x1"_s,
+                          u"FT_Open(device=0) -> 3 FT_DEVICE_NOT_OPENED"_s,
+                          u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0 FT_OK"_s}));
 }
 
 void tst_Connection::reopenAfterDisconnect() {
@@ -159,9 +163,10 @@ void tst_Connection::reopenAfterDisconnect() {
     click(f.but_open);
     chooseFromList(f.CB_Baud, u"300"_s);
     QCOMPARE(panel.callLines(),
-             QStringList({u"FT_Open(device=0) -> 0, handle=0x1"_s, u"FT_Close(handle=0x1) -> 0"_s,
-                          u"FT_Open(device=0) -> 0, handle=0x2"_s,
-                          u"FT_SetBaudRate(handle=0x2, baud=300) -> 0"_s}));
+             QStringList({u"FT_Open(device=0) -> 0 FT_OK, handle=0x1"_s,
+                          u"FT_Close(handle=0x1) -> 0 FT_OK"_s,
+                          u"FT_Open(device=0) -> 0 FT_OK, handle=0x2"_s,
+                          u"FT_SetBaudRate(handle=0x2, baud=300) -> 0 FT_OK"_s}));
     QCOMPARE(f.ED_state->text(), u"geöffnet"_s);
     QCOMPARE(panel.driver.module(0).baudRate, 300u);
 }
@@ -180,8 +185,9 @@ void tst_Connection::baudRate() {
     panel.driver.clearCalls();
     chooseFromList(f.CB_Baud, entry);
     QCOMPARE(f.PAN_Baud->caption(), entry);
-    QCOMPARE(panel.callLines(),
-             QStringList{QStringLiteral("FT_SetBaudRate(handle=0x1, baud=%1) -> 0").arg(entry)});
+    QCOMPARE(
+        panel.callLines(),
+        QStringList{QStringLiteral("FT_SetBaudRate(handle=0x1, baud=%1) -> 0 FT_OK").arg(entry)});
     QCOMPARE(panel.driver.module(0).baudRate, entry.toUInt());
     QCOMPARE(f.CB_Baud->count(), int(BaudRates.size()));
 }
@@ -210,7 +216,7 @@ void tst_Connection::everyRateOfTheList() {
         chooseFromList(f.CB_Baud, f.CB_Baud->itemText(row));
     QStringList expected;
     for (int row = 0; row < f.CB_Baud->count(); ++row)
-        expected.append(QStringLiteral("FT_SetBaudRate(handle=0x1, baud=%1) -> 0")
+        expected.append(QStringLiteral("FT_SetBaudRate(handle=0x1, baud=%1) -> 0 FT_OK")
                             .arg(f.CB_Baud->itemText(row)));
     QCOMPARE(panel.callLines(), expected);
     QCOMPARE(f.PAN_Baud->caption(), u"115200"_s);
@@ -257,9 +263,10 @@ void tst_Connection::arrowKeysChooseFromList() {
     QTest::keyClick(f.CB_Baud, Qt::Key_Up);
     QTest::keyClick(f.CB_Baud, Qt::Key_Up);
     QCOMPARE(f.PAN_Baud->caption(), u"1200"_s);
-    QCOMPARE(panel.callLines(), QStringList({u"FT_SetBaudRate(handle=0x1, baud=4800) -> 0"_s,
-                                             u"FT_SetBaudRate(handle=0x1, baud=2400) -> 0"_s,
-                                             u"FT_SetBaudRate(handle=0x1, baud=1200) -> 0"_s}));
+    QCOMPARE(panel.callLines(),
+             QStringList({u"FT_SetBaudRate(handle=0x1, baud=4800) -> 0 FT_OK"_s,
+                          u"FT_SetBaudRate(handle=0x1, baud=2400) -> 0 FT_OK"_s,
+                          u"FT_SetBaudRate(handle=0x1, baud=1200) -> 0 FT_OK"_s}));
 }
 
 void tst_Connection::disabledBoxStartsNothing() {
@@ -272,7 +279,7 @@ void tst_Connection::disabledBoxStartsNothing() {
     QVERIFY(!f.CB_Baud->view()->isVisible());
     QTest::keyClick(f.CB_Baud, Qt::Key_Down);
     QCOMPARE(f.CB_Baud->currentText(), u"CB_Baud"_s);
-    QCOMPARE(panel.callLines(), QStringList{u"FT_Open(device=0) -> 2"_s});
+    QCOMPARE(panel.callLines(), QStringList{u"FT_Open(device=0) -> 2 FT_DEVICE_NOT_FOUND"_s});
 }
 
 void tst_Connection::disconnectLeavesWindowAsItWas() {
@@ -283,7 +290,7 @@ void tst_Connection::disconnectLeavesWindowAsItWas() {
     chooseFromList(f.CB_Baud, u"4800"_s);
     panel.driver.clearCalls();
     click(f.BUT_discon);
-    QCOMPARE(panel.callLines(), QStringList{u"FT_Close(handle=0x1) -> 0"_s});
+    QCOMPARE(panel.callLines(), QStringList{u"FT_Close(handle=0x1) -> 0 FT_OK"_s});
     QVERIFY(!panel.driver.module(0).open);
     QCOMPARE(f.ED_count->text(), u"1"_s);
     QCOMPARE(f.ED_state->text(), u"geöffnet"_s);
@@ -292,18 +299,19 @@ void tst_Connection::disconnectLeavesWindowAsItWas() {
     QVERIFY(f.LAB_Baud->isEnabled());
     // Closing again reaches the driver with the same handle, which it no longer knows.
     click(f.BUT_discon);
-    QCOMPARE(panel.callLines().constLast(), u"FT_Close(handle=0x1) -> 1"_s);
+    QCOMPARE(panel.callLines().constLast(), u"FT_Close(handle=0x1) -> 1 FT_INVALID_HANDLE"_s);
     // A rate chosen now goes to the closed handle and fails.
     chooseFromList(f.CB_Baud, u"9600"_s);
     QCOMPARE(f.PAN_Baud->caption(), u"Fehler"_s);
-    QCOMPARE(panel.callLines().constLast(), u"FT_SetBaudRate(handle=0x1, baud=9600) -> 1"_s);
+    QCOMPARE(panel.callLines().constLast(),
+             u"FT_SetBaudRate(handle=0x1, baud=9600) -> 1 FT_INVALID_HANDLE"_s);
 }
 
 void tst_Connection::operationsWithoutOpenModule() {
     // Before any open the handle is null; the driver refuses it and the window says so.
     PanelFixture panel;
     click(panel.form->BUT_discon);
-    QCOMPARE(panel.callLines(), QStringList{u"FT_Close(handle=null) -> 1"_s});
+    QCOMPARE(panel.callLines(), QStringList{u"FT_Close(handle=null) -> 1 FT_INVALID_HANDLE"_s});
     QCOMPARE(panel.form->ED_state->text(), u"Zustand"_s);
 }
 

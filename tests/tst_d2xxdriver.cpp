@@ -28,6 +28,7 @@ private Q_SLOTS:
     void argumentsReachTheLibrary();
     void statusPassesThrough_data();
     void statusPassesThrough();
+    void moduleInfoFromTheLibrary();
     void unusableLibrary_data();
     void unusableLibrary();
     void windowWithoutTheLibrary();
@@ -103,6 +104,7 @@ void tst_D2xxDriver::statusPassesThrough_data() {
         << FakeD2xxFunction::SetBitMode << FT_STATUS(FT_NOT_SUPPORTED);
     QTest::newRow("write: I/O error") << FakeD2xxFunction::Write << FT_STATUS(FT_IO_ERROR);
     QTest::newRow("close: other") << FakeD2xxFunction::Close << FT_STATUS(FT_OTHER_ERROR);
+    QTest::newRow("read pins: I/O error") << FakeD2xxFunction::GetBitMode << FT_STATUS(FT_IO_ERROR);
     QTest::newRow("unknown code") << FakeD2xxFunction::SetBaudRate << FT_STATUS(0x1234);
 }
 
@@ -127,8 +129,34 @@ void tst_D2xxDriver::statusPassesThrough() {
     std::uint8_t byte = 0;
     std::uint32_t written = 0;
     QCOMPARE(driver.FT_Write(handle, &byte, 1, &written), expected(FakeD2xxFunction::Write));
+    std::uint8_t pins = 0;
+    QCOMPARE(driver.FT_GetBitMode(handle, &pins), expected(FakeD2xxFunction::GetBitMode));
     QCOMPARE(driver.FT_Close(handle), expected(FakeD2xxFunction::Close));
-    QCOMPARE(m_state->callCount, 6);
+    QCOMPARE(m_state->callCount, 7);
+}
+
+void tst_D2xxDriver::moduleInfoFromTheLibrary() {
+    // The library's device list tells which modules are open, and whether by this driver.
+    D2xxDriver driver(FakeLibrary);
+    m_state->deviceCount = 2;
+    m_state->openElsewhere = 0x2;
+    ModuleInfo info;
+    QCOMPARE(driver.moduleInfo(0, &info), FT_STATUS(FT_OK));
+    QCOMPARE(info, (ModuleInfo{{}, ModuleAvailability::Free, {}}));
+    QCOMPARE(driver.moduleInfo(1, &info), FT_STATUS(FT_OK));
+    QCOMPARE(info.availability, ModuleAvailability::Taken);
+    QCOMPARE(info.reason,
+             (DriverProblem{DriverProblemKind::HeldElsewhere,
+                            u"the FTDI module with the serial number 'FAKE0002' is in use: another "
+                            "program has opened it"_s}));
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_OK));
+    QCOMPARE(driver.moduleInfo(0, &info), FT_STATUS(FT_OK));
+    QCOMPARE(info, (ModuleInfo{{}, ModuleAvailability::Taken, {}}));
+    QCOMPARE(driver.moduleInfo(2, &info), FT_STATUS(FT_DEVICE_NOT_FOUND));
+    m_state->status[int(FakeD2xxFunction::GetDeviceInfoDetail)] = FT_IO_ERROR;
+    QCOMPARE(driver.moduleInfo(0, &info), FT_STATUS(FT_IO_ERROR));
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
 }
 
 void tst_D2xxDriver::unusableLibrary_data() {

@@ -326,7 +326,7 @@ void tst_FailureReason::reasonThroughTheTrace() {
     click(form.but_open);
     QCOMPARE(form.ED_state->toolTip(), reason);
     QCOMPARE(form.ED_state->accessibleDescription(), reason);
-    QCOMPARE(traced, QStringList{u"FT_Open(device=0) -> 3"_s});
+    QCOMPARE(traced, QStringList{u"FT_Open(device=0) -> 3 FT_DEVICE_NOT_OPENED"_s});
 }
 
 void tst_FailureReason::eachRefusalToldOnStderr() {

@@ -60,8 +60,8 @@ void tst_Keyboard::keyPressesFocusedButton_data() {
         const char *button;
         const char *call;
     } buttons[] = {
-        {"but_search", "FT_ListDevices(arg2=null, flags=0x80000000) -> 0"},
-        {"but_open", "FT_Open(device=0) -> 0"},
+        {"but_search", "FT_ListDevices(arg2=null, flags=0x80000000) -> 0 FT_OK"},
+        {"but_open", "FT_Open(device=0) -> 0 FT_OK"},
         {"BUT_BitMode", "FT_SetBitMode(handle=null, mask=0xff, mode=1)"},
         {"BUT_discon", "FT_Close(handle=null)"},
         {"BUT_Setbit", "FT_Write(handle=null, data=[01], length=1)"},
@@ -119,7 +119,7 @@ void tst_Keyboard::heldReturnPressesOnce() {
     send(QEvent::KeyPress, true);
     send(QEvent::KeyRelease, false);
     QCOMPARE(panel.callLines(),
-             QStringList{u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s});
+             QStringList{u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0 FT_OK, count=1"_s});
 }
 
 void tst_Keyboard::returnElsewhereStartsNothing_data() {

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +82,9 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(Holder)
+Q_DECLARE_METATYPE(std::optional<Holder>)
+Q_DECLARE_METATYPE(ModuleAvailability)
+Q_DECLARE_METATYPE(DriverProblemKind)
 
 class tst_LibftdiBusy : public QObject {
     Q_OBJECT
@@ -95,6 +99,8 @@ private Q_SLOTS:
     void failedOpenGivesBackOnlyWhatItTook();
     void secondWindowIsToldWhy();
     void serialPortOpenElsewhere();
+    void moduleInfoSaysWhoHoldsIt_data();
+    void moduleInfoSaysWhoHoldsIt();
 
 private:
     std::unique_ptr<EmulatedFt232r> m_device;
@@ -287,3 +293,63 @@ void tst_LibftdiBusy::serialPortOpenElsewhere() {
 
 QTEST_MAIN(tst_LibftdiBusy)
 #include "tst_libftdibusy.moc"
+
+void tst_LibftdiBusy::moduleInfoSaysWhoHoldsIt_data() {
+    // Nothing: the module is free; else what holds it.
+    QTest::addColumn<std::optional<Holder>>("holder");
+    QTest::addColumn<bool>("serialPortOpen");
+    QTest::addColumn<ModuleAvailability>("availability");
+    QTest::addColumn<DriverProblemKind>("kind");
+    QTest::newRow("free") << std::optional<Holder>() << false << ModuleAvailability::Free
+                          << DriverProblemKind::None;
+    QTest::newRow("another panel") << std::optional<Holder>(Holder::AnotherPanel) << false
+                                   << ModuleAvailability::Taken << DriverProblemKind::HeldElsewhere;
+    QTest::newRow("a program on libusb")
+        << std::optional<Holder>(Holder::LibusbProgram) << false << ModuleAvailability::Taken
+        << DriverProblemKind::HeldElsewhere;
+    QTest::newRow("its serial port open")
+        << std::optional<Holder>() << true << ModuleAvailability::Taken
+        << DriverProblemKind::SerialPortInUse;
+}
+
+void tst_LibftdiBusy::moduleInfoSaysWhoHoldsIt() {
+    // What "orvant-io list" shows of a module, found without opening it: the holder keeps it
+    // and the kernel's serial driver is not asked for anything.
+    QFETCH(std::optional<Holder>, holder);
+    QFETCH(bool, serialPortOpen);
+    QFETCH(ModuleAvailability, availability);
+    QFETCH(DriverProblemKind, kind);
+    LibftdiDriver otherPanel{m_device->serialPortRoots()};
+    LibusbProgram program;
+    FT_HANDLE held = nullptr;
+    if (holder == Holder::AnotherPanel)
+        QCOMPARE(otherPanel.FT_Open(0, &held), FT_STATUS(FT_OK));
+    if (holder == Holder::LibusbProgram)
+        QVERIFY(program.take());
+    const int port = serialPortOpen ? ::open(EmulatedFt232r::SerialPort, O_RDWR) : -1;
+    if (serialPortOpen)
+        QVERIFY2(port >= 0, EmulatedFt232r::SerialPort);
+    const QStringList requestsBefore = m_device->driverRequests();
+
+    LibftdiDriver driver{m_device->serialPortRoots()};
+    ModuleInfo info;
+    QCOMPARE(driver.moduleInfo(0, &info), FT_STATUS(FT_OK));
+    if (port >= 0)
+        ::close(port);
+    QCOMPARE(info.usbPath, u"1-1"_s);
+    QCOMPARE(info.availability, availability);
+    QCOMPARE(info.reason.kind, kind);
+    if (kind != DriverProblemKind::None)
+        QVERIFY2(info.reason.text.contains(u"bus 001, device 002"_s), qPrintable(info.reason.text));
+    QCOMPARE(m_device->driverRequests(), requestsBefore);
+    // The same reason as an open would give.
+    if (kind != DriverProblemKind::None && !holder) {
+        const int again = ::open(EmulatedFt232r::SerialPort, O_RDWR);
+        FT_HANDLE handle = nullptr;
+        QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
+        ::close(again);
+        QCOMPARE(driver.lastProblem(), info.reason);
+    }
+    if (held)
+        QCOMPARE(otherPanel.FT_Close(held), FT_STATUS(FT_OK));
+}

@@ -289,6 +289,7 @@ void tst_LibftdiDriver::stalledRequest_data() {
     QTest::newRow("baud rate") << ModuleCall::BaudRate;
     QTest::newRow("bit mode") << ModuleCall::BitMode;
     QTest::newRow("write") << ModuleCall::Write;
+    QTest::newRow("read pins") << ModuleCall::ReadPins;
 }
 
 void tst_LibftdiDriver::stalledRequest() {
@@ -302,6 +303,8 @@ void tst_LibftdiDriver::stalledRequest() {
         m_device->stallNextRequest(Ft232r::SetBaudRate);
     else if (call == ModuleCall::BitMode)
         m_device->stallNextRequest(Ft232r::SetBitMode);
+    else if (call == ModuleCall::ReadPins)
+        m_device->stallNextRequest(Ft232r::ReadPins);
     else
         m_device->stallNextBulkOut();
 
@@ -321,10 +324,18 @@ void tst_LibftdiDriver::noPermission() {
     ToldProblems told(backend);
     Driver &driver = told.driver;
     FT_HANDLE handle = bogusHandle();
+    ModuleInfo info;
+    DriverProblem refused;
     {
         const WithoutAccessOverride unprivileged;
         QCOMPARE(driver.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_OPENED));
+        // Asked without opening it, the module is taken for this user, for the same reason.
+        refused = backend.lastProblem();
+        QCOMPARE(driver.moduleInfo(0, &info), FT_STATUS(FT_OK));
     }
+    QCOMPARE(info.availability, ModuleAvailability::Taken);
+    QCOMPARE(info.reason, refused);
+    QCOMPARE(info.reason.kind, DriverProblemKind::NoPermission);
     QVERIFY2(told.toldOnce(QRegularExpression(
                  u"^orvant-panel: no permission to open the FTDI module on USB bus "
                  "001, device 002; install the udev rule 60-orvant-panel\\.rules "

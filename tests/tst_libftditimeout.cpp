@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The libftdi backend on the emulated FT232R when the module stops answering: a control
-// request or a bulk write that never completes fails its call within a second and a half
-// (the backend's USB timeout and the cancel of the transfer), the window shows that
-// operation's failure text, and the module works again for the next call.
+// request (the pins read among them) or a bulk write that never completes fails its call within a
+// second and a half (the backend's USB timeout and the cancel of the transfer), the window shows
+// that operation's failure text, and the module works again for the next call.
 
 #include "panelsteps.h"
 #include "testsupport.h"
@@ -86,6 +86,7 @@ void tst_LibftdiTimeout::deadModuleFailsTheCall_data() {
         << ModuleCall::BaudRate << int(Ft232r::SetBaudRate);
     QTest::newRow("bit mode (control request)") << ModuleCall::BitMode << int(Ft232r::SetBitMode);
     QTest::newRow("write (bulk transfer)") << ModuleCall::Write << -1;
+    QTest::newRow("read pins (control request)") << ModuleCall::ReadPins << int(Ft232r::ReadPins);
 }
 
 void tst_LibftdiTimeout::deadModuleFailsTheCall() {

@@ -17,13 +17,13 @@ namespace {
 QString bitModeCall(int mask, FT_STATUS status = FT_OK) {
     return QStringLiteral("FT_SetBitMode(handle=0x1, mask=0x%1, mode=1) -> %2")
         .arg(mask, 2, 16, QLatin1Char('0'))
-        .arg(status);
+        .arg(formatStatus(status));
 }
 
 QString writeCall(int value, FT_STATUS status = FT_OK) {
     return QStringLiteral("FT_Write(handle=0x1, data=[%1], length=1) -> %2%3")
         .arg(value, 2, 16, QLatin1Char('0'))
-        .arg(status)
+        .arg(formatStatus(status))
         .arg(status == FT_OK ? u", written=1"_s : QString());
 }
 
@@ -191,8 +191,9 @@ void tst_Lines::bitModeWithoutOpenModule() {
     chooseDirections(f, u"EEEEAAAA"_s);
     click(f.BUT_BitMode);
     QCOMPARE(f.BUT_BitMode->text(), u"Fehler!"_s);
-    QCOMPARE(panel.callLines(),
-             QStringList{u"FT_SetBitMode(handle=null, mask=0xf0, mode=1) -> 1"_s});
+    QCOMPARE(
+        panel.callLines(),
+        QStringList{u"FT_SetBitMode(handle=null, mask=0xf0, mode=1) -> 1 FT_INVALID_HANDLE"_s});
 }
 
 void tst_Lines::outputPattern_data() {
@@ -279,9 +280,9 @@ void tst_Lines::outputsBeforeOpenAndMode() {
     click(f.BUT_ALL0);
     click(f.BUT_Setbit);
     QCOMPARE(panel.callLines(),
-             QStringList({u"FT_Write(handle=null, data=[ff], length=1) -> 1"_s,
-                          u"FT_Write(handle=null, data=[00], length=1) -> 1"_s,
-                          u"FT_Write(handle=null, data=[03], length=1) -> 1"_s}));
+             QStringList({u"FT_Write(handle=null, data=[ff], length=1) -> 1 FT_INVALID_HANDLE"_s,
+                          u"FT_Write(handle=null, data=[00], length=1) -> 1 FT_INVALID_HANDLE"_s,
+                          u"FT_Write(handle=null, data=[03], length=1) -> 1 FT_INVALID_HANDLE"_s}));
     // The upper row is untouched.
     const QList<int> directions = {1, 0, -1, 1, 0, -1, 1, 0};
     for (int line = 0; line < 8; ++line)

@@ -129,9 +129,10 @@ void tst_ModuleCheck::healthyModule() {
     const ToolRun run = check();
     QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
     QCOMPARE(run.err, QString());
-    QVERIFY(run.out.contains(
-        QRegularExpression(u"^  0 +001  002 +A +FT232R USB UART \\(0403:6001\\) +<- checked$"_s,
-                           QRegularExpression::MultilineOption)));
+    QVERIFY2(
+        run.out.contains(QRegularExpression(u"^  0 +1-1 +ORV00001 +FT232R USB UART +<- checked$"_s,
+                                            QRegularExpression::MultilineOption)),
+        qPrintable(run.out));
     QVERIFY(run.out.contains(rowOf(u"serial driver before"_s, u"ftdi_sio"_s)));
     for (const std::uint32_t rate : BaudRates)
         QVERIFY2(run.out.contains(rowOf(QString::number(rate) + u" baud"_s, u"ok"_s)),

@@ -77,7 +77,7 @@ void tst_PanelFaults::everyCallFailing() {
     perform(f, Operation::Open);
     QCOMPARE(reports(f), u"Fehler | geschlossen | Fehler | Fehler!"_s);
 
-    const QString s = QString::number(status);
+    const QString s = formatStatus(status);
     QCOMPARE(panel.callLines(),
              QStringList({u"FT_ListDevices(arg2=null, flags=0x80000000) -> "_s + s,
                           u"FT_SetBaudRate(handle=0x1, baud=9600) -> "_s + s,
@@ -97,16 +97,16 @@ void tst_PanelFaults::unplugBeforeAndAfter_data() {
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("calls");
     const QString opened = u"Anzahl | geöffnet |  | Konfiguration programmieren"_s;
-    QTest::newRow("suchen") << Operation::Search
-                            << QStringList{u"1 | geöffnet |  | Konfiguration programmieren"_s,
-                                           u"0 | geöffnet |  | Konfiguration programmieren"_s,
-                                           u"1 | geöffnet |  | Konfiguration programmieren"_s,
-                                           u"1 | geöffnet |  | Konfiguration programmieren"_s}
-                            << QStringList{
-                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s,
-                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=0"_s,
-                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s,
-                                   u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s};
+    QTest::newRow("suchen")
+        << Operation::Search
+        << QStringList{u"1 | geöffnet |  | Konfiguration programmieren"_s,
+                       u"0 | geöffnet |  | Konfiguration programmieren"_s,
+                       u"1 | geöffnet |  | Konfiguration programmieren"_s,
+                       u"1 | geöffnet |  | Konfiguration programmieren"_s}
+        << QStringList{u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0 FT_OK, count=1"_s,
+                       u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0 FT_OK, count=0"_s,
+                       u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0 FT_OK, count=1"_s,
+                       u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0 FT_OK, count=1"_s};
     // Opening the open module again fails; pulled out, there is none to open.
     QTest::newRow("öffnen")
         << Operation::Open
@@ -114,34 +114,39 @@ void tst_PanelFaults::unplugBeforeAndAfter_data() {
                        u"Anzahl | geschlossen |  | Konfiguration programmieren"_s,
                        u"Anzahl | geöffnet |  | Konfiguration programmieren"_s,
                        u"Anzahl | geschlossen |  | Konfiguration programmieren"_s}
-        << QStringList{u"FT_Open(device=0) -> 3"_s, u"FT_Open(device=0) -> 2"_s,
-                       u"FT_Open(device=0) -> 0, handle=0x2"_s, u"FT_Open(device=0) -> 3"_s};
+        << QStringList{u"FT_Open(device=0) -> 3 FT_DEVICE_NOT_OPENED"_s,
+                       u"FT_Open(device=0) -> 2 FT_DEVICE_NOT_FOUND"_s,
+                       u"FT_Open(device=0) -> 0 FT_OK, handle=0x2"_s,
+                       u"FT_Open(device=0) -> 3 FT_DEVICE_NOT_OPENED"_s};
     QTest::newRow("Baudrate")
         << Operation::Rate
         << QStringList{u"Anzahl | geöffnet | 9600 | Konfiguration programmieren"_s,
                        u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_s,
                        u"Anzahl | geöffnet | Fehler | Konfiguration programmieren"_s,
                        u"Anzahl | geöffnet | 9600 | Konfiguration programmieren"_s}
-        << QStringList{u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0"_s,
-                       u"FT_SetBaudRate(handle=0x1, baud=9600) -> 4"_s,
-                       u"FT_SetBaudRate(handle=0x1, baud=9600) -> 1"_s,
-                       u"FT_SetBaudRate(handle=0x2, baud=9600) -> 0"_s};
+        << QStringList{u"FT_SetBaudRate(handle=0x1, baud=9600) -> 0 FT_OK"_s,
+                       u"FT_SetBaudRate(handle=0x1, baud=9600) -> 4 FT_IO_ERROR"_s,
+                       u"FT_SetBaudRate(handle=0x1, baud=9600) -> 1 FT_INVALID_HANDLE"_s,
+                       u"FT_SetBaudRate(handle=0x2, baud=9600) -> 0 FT_OK"_s};
     QTest::newRow("Konfiguration")
         << Operation::Mode
         << QStringList{u"Anzahl | geöffnet |  | Mode gesetzt"_s,
                        u"Anzahl | geöffnet |  | Fehler!"_s, u"Anzahl | geöffnet |  | Fehler!"_s,
                        u"Anzahl | geöffnet |  | Mode gesetzt"_s}
-        << QStringList{u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0"_s,
-                       u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 4"_s,
-                       u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 1"_s,
-                       u"FT_SetBitMode(handle=0x2, mask=0x81, mode=1) -> 0"_s};
+        << QStringList{u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0 FT_OK"_s,
+                       u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 4 FT_IO_ERROR"_s,
+                       u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 1 FT_INVALID_HANDLE"_s,
+                       u"FT_SetBitMode(handle=0x2, mask=0x81, mode=1) -> 0 FT_OK"_s};
     const auto writes = [](const char *data) {
         const QString bytes = QString::fromLatin1(data);
         return QStringList{
-            QStringLiteral("FT_Write(handle=0x1, data=[%1], length=1) -> 0, written=1").arg(bytes),
-            QStringLiteral("FT_Write(handle=0x1, data=[%1], length=1) -> 4").arg(bytes),
-            QStringLiteral("FT_Write(handle=0x1, data=[%1], length=1) -> 1").arg(bytes),
-            QStringLiteral("FT_Write(handle=0x2, data=[%1], length=1) -> 0, written=1").arg(bytes)};
+            QStringLiteral("FT_Write(handle=0x1, data=[%1], length=1) -> 0 FT_OK, written=1")
+                .arg(bytes),
+            QStringLiteral("FT_Write(handle=0x1, data=[%1], length=1) -> 4 FT_IO_ERROR").arg(bytes),
+            QStringLiteral("FT_Write(handle=0x1, data=[%1], length=1) -> 1 FT_INVALID_HANDLE")
+                .arg(bytes),
+            QStringLiteral("FT_Write(handle=0x2, data=[%1], length=1) -> 0 FT_OK, written=1")
+                .arg(bytes)};
     };
     const QStringList silent{opened, opened, opened, opened};
     QTest::newRow("alle auf 1") << Operation::AllHigh << silent << writes("ff");
@@ -149,9 +154,10 @@ void tst_PanelFaults::unplugBeforeAndAfter_data() {
     QTest::newRow("Setzen") << Operation::SetOutputs << silent << writes("02");
     // A pulled module's handle is still released; closed, it is unknown.
     QTest::newRow("Trennen") << Operation::Close << silent
-                             << QStringList{
-                                    u"FT_Close(handle=0x1) -> 0"_s, u"FT_Close(handle=0x1) -> 1"_s,
-                                    u"FT_Close(handle=0x1) -> 1"_s, u"FT_Close(handle=0x2) -> 0"_s};
+                             << QStringList{u"FT_Close(handle=0x1) -> 0 FT_OK"_s,
+                                            u"FT_Close(handle=0x1) -> 1 FT_INVALID_HANDLE"_s,
+                                            u"FT_Close(handle=0x1) -> 1 FT_INVALID_HANDLE"_s,
+                                            u"FT_Close(handle=0x2) -> 0 FT_OK"_s};
 }
 
 void tst_PanelFaults::unplugBeforeAndAfter() {

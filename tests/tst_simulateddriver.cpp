@@ -28,6 +28,9 @@ private Q_SLOTS:
     void lineLevels_data();
     void lineLevels();
     void observerSeesEveryChange();
+    void identityCountsAttachedModules();
+    void listedTextIsCutToFit_data();
+    void listedTextIsCutToFit();
     void tracingPassesThroughAndReports();
     void tracedDeviceNumber_data();
     void tracedDeviceNumber();
@@ -208,11 +211,11 @@ void tst_SimulatedDriver::lineLevels() {
 void tst_SimulatedDriver::tracedDeviceNumber_data() {
     QTest::addColumn<int>("device");
     QTest::addColumn<QString>("line");
-    QTest::newRow("first") << 0 << u"FT_Open(device=0) -> 0, handle=0x1"_s;
-    QTest::newRow("beyond the list") << 1 << u"FT_Open(device=1) -> 2"_s;
-    QTest::newRow("negative") << -1 << u"FT_Open(device=-1) -> 2"_s;
+    QTest::newRow("first") << 0 << u"FT_Open(device=0) -> 0 FT_OK, handle=0x1"_s;
+    QTest::newRow("beyond the list") << 1 << u"FT_Open(device=1) -> 2 FT_DEVICE_NOT_FOUND"_s;
+    QTest::newRow("negative") << -1 << u"FT_Open(device=-1) -> 2 FT_DEVICE_NOT_FOUND"_s;
     QTest::newRow("lowest") << std::numeric_limits<int>::min()
-                            << u"FT_Open(device=-2147483648) -> 2"_s;
+                            << u"FT_Open(device=-2147483648) -> 2 FT_DEVICE_NOT_FOUND"_s;
 }
 
 void tst_SimulatedDriver::tracedDeviceNumber() {
@@ -238,6 +241,57 @@ void tst_SimulatedDriver::observerSeesEveryChange() {
     QCOMPARE(notified, 4);
 }
 
+namespace {
+
+QString listed(Driver &driver, int number, std::uint32_t what) {
+    char text[FT_LIST_TEXT_SIZE] = {};
+    const FT_STATUS status = driver.FT_ListDevices(reinterpret_cast<void *>(std::uintptr_t(number)),
+                                                   text, FT_LIST_BY_INDEX | what);
+    return status == FT_OK ? QString::fromUtf8(text) : u"status %1"_s.arg(status);
+}
+
+} // namespace
+
+void tst_SimulatedDriver::identityCountsAttachedModules() {
+    // Numbers count the attached modules, as FT_Open does; a module keeps its identity when
+    // it is pulled out and plugged in again.
+    SimulatedDriver driver(3);
+    driver.setIdentity(2, {u"LAB-B"_s, u"Rig B"_s, u"1-1.4"_s});
+    driver.unplug(1);
+    QCOMPARE(listed(driver, 0, FT_OPEN_BY_SERIAL_NUMBER), u"SIM00001"_s);
+    QCOMPARE(listed(driver, 1, FT_OPEN_BY_SERIAL_NUMBER), u"LAB-B"_s);
+    QCOMPARE(listed(driver, 1, FT_OPEN_BY_DESCRIPTION), u"Rig B"_s);
+    QCOMPARE(listed(driver, 2, FT_OPEN_BY_SERIAL_NUMBER), u"status 2"_s);
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(driver.FT_Open(1, &handle), FT_STATUS(FT_OK));
+    ModuleInfo info;
+    QCOMPARE(driver.moduleInfo(1, &info), FT_STATUS(FT_OK));
+    QCOMPARE(info, (ModuleInfo{u"1-1.4"_s, ModuleAvailability::Taken, {}}));
+    QCOMPARE(driver.moduleInfo(0, &info), FT_STATUS(FT_OK));
+    QCOMPARE(info, (ModuleInfo{{}, ModuleAvailability::Free, {}}));
+    driver.replug(1);
+    QCOMPARE(listed(driver, 1, FT_OPEN_BY_SERIAL_NUMBER), u"SIM00002"_s);
+    QCOMPARE(listed(driver, 2, FT_OPEN_BY_SERIAL_NUMBER), u"LAB-B"_s);
+}
+
+void tst_SimulatedDriver::listedTextIsCutToFit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("listed");
+    const QString fits = QString(63, u'x');
+    QTest::newRow("63 bytes fit") << fits << fits;
+    QTest::newRow("64 bytes are cut") << fits + u'y' << fits;
+    // "ü" is two bytes in UTF-8: at byte 63 it would be cut in half, so it goes whole.
+    QTest::newRow("never half a character") << QString(62, u'x') + u"üz"_s << QString(62, u'x');
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_SimulatedDriver::listedTextIsCutToFit() {
+    QFETCH(QString, text);
+    SimulatedDriver driver(1);
+    driver.setIdentity(0, {text, text, {}});
+    QTEST(listed(driver, 0, FT_OPEN_BY_DESCRIPTION), "listed");
+}
+
 void tst_SimulatedDriver::tracingPassesThroughAndReports() {
     SimulatedDriver simulated(1);
     QStringList lines;
@@ -253,16 +307,34 @@ void tst_SimulatedDriver::tracingPassesThroughAndReports() {
     std::uint32_t written = 0;
     QCOMPARE(tracing.FT_Write(handle, &byte, 1, &written), FT_STATUS(FT_OK));
     QCOMPARE(written, 1u);
+    std::uint8_t pins = 0;
+    QCOMPARE(tracing.FT_GetBitMode(handle, &pins), FT_STATUS(FT_OK));
+    QCOMPARE(pins, 0xff);
+    char serial[FT_LIST_TEXT_SIZE] = {};
+    QCOMPARE(tracing.FT_ListDevices(nullptr, serial, FT_LIST_BY_INDEX | FT_OPEN_BY_SERIAL_NUMBER),
+             FT_STATUS(FT_OK));
+    QCOMPARE(serial, "SIM00001");
+    ModuleInfo info;
+    QCOMPARE(tracing.moduleInfo(0, &info), FT_STATUS(FT_OK));
+    QCOMPARE(info.availability, ModuleAvailability::Taken);
+    // A status the vendor library does not define is shown by its number alone.
+    simulated.injectFault(DriverFunction::ModuleInfo, 42);
+    QCOMPARE(tracing.moduleInfo(1, &info), FT_STATUS(42));
     simulated.injectFault(DriverFunction::Close, FT_IO_ERROR);
     QCOMPARE(tracing.FT_Close(handle), FT_STATUS(FT_IO_ERROR));
-    QCOMPARE(lines, QStringList({
-                        u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0, count=1"_s,
-                        u"FT_Open(device=0) -> 0, handle=0x1"_s,
-                        u"FT_SetBaudRate(handle=0x1, baud=115200) -> 0"_s,
-                        u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0"_s,
-                        u"FT_Write(handle=0x1, data=[81], length=1) -> 0, written=1"_s,
-                        u"FT_Close(handle=0x1) -> 4"_s,
-                    }));
+    QCOMPARE(lines,
+             QStringList({
+                 u"FT_ListDevices(arg2=null, flags=0x80000000) -> 0 FT_OK, count=1"_s,
+                 u"FT_Open(device=0) -> 0 FT_OK, handle=0x1"_s,
+                 u"FT_SetBaudRate(handle=0x1, baud=115200) -> 0 FT_OK"_s,
+                 u"FT_SetBitMode(handle=0x1, mask=0x81, mode=1) -> 0 FT_OK"_s,
+                 u"FT_Write(handle=0x1, data=[81], length=1) -> 0 FT_OK, written=1"_s,
+                 u"FT_GetBitMode(handle=0x1) -> 0 FT_OK, pins=0xff"_s,
+                 u"FT_ListDevices(index=0, flags=0x40000001) -> 0 FT_OK, text=\"SIM00001\""_s,
+                 u"moduleInfo(device=0) -> 0 FT_OK, usb=?, taken"_s,
+                 u"moduleInfo(device=1) -> 42"_s,
+                 u"FT_Close(handle=0x1) -> 4 FT_IO_ERROR"_s,
+             }));
     // The trace reads the same as the simulated backend's own record.
     QStringList recorded;
     for (const DriverCall &call : simulated.calls())

@@ -13,7 +13,9 @@
 #define ORVANT_D2XX_API
 #endif
 
-// The six exports of the vendor library that the panel uses, as they are looked up by name.
+// The exports of the vendor library that the programs use, as they are looked up by name: the
+// six of the panel's window, FT_GetBitMode that reads the pins, and the device list that
+// tells whether a module is open.
 namespace d2xx {
 
 using ListDevicesFunction = FT_STATUS(ORVANT_D2XX_API *)(void *arg1, void *arg2,
@@ -26,5 +28,17 @@ using WriteFunction = FT_STATUS(ORVANT_D2XX_API *)(FT_HANDLE handle, void *buffe
                                                    std::uint32_t bytesToWrite,
                                                    std::uint32_t *bytesWritten);
 using CloseFunction = FT_STATUS(ORVANT_D2XX_API *)(FT_HANDLE handle);
+// Writes the levels of the pins (D0 to D7, bit n for Dn) to *pins.
+using GetBitModeFunction = FT_STATUS(ORVANT_D2XX_API *)(FT_HANDLE handle, std::uint8_t *pins);
+// Makes the library's list of devices afresh and writes how many there are to *devices.
+using CreateDeviceInfoListFunction = FT_STATUS(ORVANT_D2XX_API *)(std::uint32_t *devices);
+// One device of that list: its flags (DeviceOpened), type, ids, location, serial number
+// (a buffer of 16 bytes) and description (64 bytes), and its handle when this process has it
+// open.
+using GetDeviceInfoDetailFunction = FT_STATUS(ORVANT_D2XX_API *)(
+    std::uint32_t index, std::uint32_t *flags, std::uint32_t *type, std::uint32_t *id,
+    std::uint32_t *location, void *serialNumber, void *description, FT_HANDLE *handle);
+// The flag of a device that a process has open.
+inline constexpr std::uint32_t DeviceOpened = 0x1;
 
 } // namespace d2xx

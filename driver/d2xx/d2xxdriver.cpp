@@ -85,6 +85,11 @@ bool D2xxDriver::load() {
     m_setBitMode = resolve<d2xx::SetBitModeFunction>(m_library, "FT_SetBitMode", missing);
     m_write = resolve<d2xx::WriteFunction>(m_library, "FT_Write", missing);
     m_close = resolve<d2xx::CloseFunction>(m_library, "FT_Close", missing);
+    m_getBitMode = reinterpret_cast<d2xx::GetBitModeFunction>(m_library.resolve("FT_GetBitMode"));
+    m_createDeviceInfoList = reinterpret_cast<d2xx::CreateDeviceInfoListFunction>(
+        m_library.resolve("FT_CreateDeviceInfoList"));
+    m_getDeviceInfoDetail = reinterpret_cast<d2xx::GetDeviceInfoDetailFunction>(
+        m_library.resolve("FT_GetDeviceInfoDetail"));
     if (!missing.isEmpty()) {
         m_loadProblem = {DriverProblemKind::LibraryIncomplete,
                          QStringLiteral("the D2XX library '%1' lacks %2")
@@ -104,6 +109,9 @@ FT_STATUS D2xxDriver::checkHandle(FT_HANDLE handle) const {
 FT_STATUS D2xxDriver::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
     if (!m_loaded)
         return FT_OTHER_ERROR;
+    // The library writes a listed text to arg2 without looking.
+    if ((flags & FT_LIST_BY_INDEX) && !arg2)
+        return FT_INVALID_PARAMETER;
     return m_listDevices(arg1, arg2, flags);
 }
 
@@ -151,4 +159,64 @@ FT_STATUS D2xxDriver::FT_Close(FT_HANDLE handle) {
     // a second close must not reach it.
     m_handles.remove(handle);
     return m_close(handle);
+}
+
+FT_STATUS D2xxDriver::FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) {
+    if (const FT_STATUS refused = checkHandle(handle))
+        return refused;
+    if (!m_getBitMode)
+        return FT_NOT_SUPPORTED;
+    if (!pins)
+        return FT_INVALID_PARAMETER;
+    return m_getBitMode(handle, pins);
+}
+
+FT_STATUS D2xxDriver::moduleInfo(int deviceNumber, ModuleInfo *info) {
+    if (!m_loaded)
+        return FT_OTHER_ERROR;
+    if (!info)
+        return FT_INVALID_PARAMETER;
+    if (!m_createDeviceInfoList || !m_getDeviceInfoDetail) {
+        // Without the library's device list: the count, and nothing else.
+        std::uint32_t count = 0;
+        if (const FT_STATUS status = m_listDevices(&count, nullptr, FT_LIST_NUMBER_ONLY))
+            return status;
+        if (deviceNumber < 0 || std::uint32_t(deviceNumber) >= count)
+            return FT_DEVICE_NOT_FOUND;
+        *info = ModuleInfo{};
+        return FT_OK;
+    }
+    std::uint32_t count = 0;
+    if (const FT_STATUS status = m_createDeviceInfoList(&count))
+        return status;
+    if (deviceNumber < 0 || std::uint32_t(deviceNumber) >= count)
+        return FT_DEVICE_NOT_FOUND;
+    std::uint32_t flags = 0;
+    std::uint32_t type = 0;
+    std::uint32_t id = 0;
+    std::uint32_t location = 0;
+    // Larger than the library writes, so that a longer text cannot run past them.
+    char serialNumber[FT_LIST_TEXT_SIZE] = {};
+    char description[FT_LIST_TEXT_SIZE] = {};
+    FT_HANDLE handle = nullptr;
+    if (const FT_STATUS status =
+            m_getDeviceInfoDetail(std::uint32_t(deviceNumber), &flags, &type, &id, &location,
+                                  serialNumber, description, &handle))
+        return status;
+    // The library gives no USB path that Linux would name; whether the module is open, it
+    // knows, and by whom: this driver, when the handle is one of its own.
+    ModuleInfo found;
+    if (flags & d2xx::DeviceOpened) {
+        found.availability = ModuleAvailability::Taken;
+        if (!m_handles.contains(handle)) {
+            serialNumber[sizeof serialNumber - 1] = '\0';
+            found.reason = {DriverProblemKind::HeldElsewhere,
+                            u"the FTDI module with the serial number '%1' is in use: another "
+                            "program has opened it"_s.arg(QString::fromUtf8(serialNumber))};
+        }
+    } else {
+        found.availability = ModuleAvailability::Free;
+    }
+    *info = found;
+    return FT_OK;
 }

@@ -10,11 +10,11 @@
 #include <QString>
 
 // The vendor's D2XX library (ftd2xx.dll, libftd2xx.so), loaded when the backend is made.
-// Without the library, or with one that lacks any of the six functions, the panel still
-// runs: lastProblem() says from the start what was missing, and where the library was looked
-// for (the panel tells it on stderr), and every call fails. Looked up by name, the library
-// comes only from the places that restrictLibrarySearch() leaves (librarysearch.h),
-// never from the current folder.
+// Without the library, or with one that lacks any of the six functions of the panel's window,
+// the panel still runs: lastProblem() says from the start what was missing, and where the library
+// was looked for (the panel tells it on stderr), and every call fails. Looked up by name, the
+// library comes only from the places that restrictLibrarySearch() leaves (librarysearch.h), never
+// from the current folder.
 //
 // Only handles that the library's FT_Open gave out and that were not closed reach the
 // library: inside it a closed handle is freed memory.
@@ -34,6 +34,8 @@ public:
     FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
+    FT_STATUS FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) override;
+    FT_STATUS moduleInfo(int deviceNumber, ModuleInfo *info) override;
     // While the library is not loaded: what was missing, for every call.
     DriverProblem lastProblem() const override { return m_loadProblem; }
 
@@ -56,6 +58,13 @@ private:
     d2xx::SetBitModeFunction m_setBitMode = nullptr;
     d2xx::WriteFunction m_write = nullptr;
     d2xx::CloseFunction m_close = nullptr;
+    // Not needed by the panel's window: a library without it still loads, and FT_GetBitMode
+    // then fails with FT_NOT_SUPPORTED.
+    d2xx::GetBitModeFunction m_getBitMode = nullptr;
+    // Not needed by the panel either: without them moduleInfo() cannot tell whether a module
+    // is free.
+    d2xx::CreateDeviceInfoListFunction m_createDeviceInfoList = nullptr;
+    d2xx::GetDeviceInfoDetailFunction m_getDeviceInfoDetail = nullptr;
     bool m_loaded = false;
     DriverProblem m_loadProblem;
     LiveHandles<> m_handles;

@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "libftdidriver.h"
 
+#include "driver/listedtext.h"
 #include "ftdidevicelist.h"
 #include "givebackwatch.h"
 #include "libftdistatus.h"
 #include "serialportusers.h"
+#include "usbsysfs.h"
 
 #include <ftdi.h>
 #include <libusb.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 struct LibftdiDriver::OpenChannel {
     ftdi_context *ftdi = nullptr;
@@ -231,8 +237,10 @@ bool LibftdiDriver::isOpen(int bus, int address, int interface) const {
     return false;
 }
 
-FT_STATUS LibftdiDriver::FT_ListDevices(void *arg1, void * /*arg2*/, std::uint32_t flags) {
+FT_STATUS LibftdiDriver::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
     m_lastProblem = {};
+    if (ListedText::kindOf(flags))
+        return listText(arg1, arg2, flags);
     if (flags != FT_LIST_NUMBER_ONLY || !arg1)
         return FT_INVALID_PARAMETER;
     if (refusedWhileGivingBack())
@@ -402,16 +410,103 @@ FT_STATUS LibftdiDriver::FT_Close(FT_HANDLE handle) {
     return release(**taken) ? FT_OK : FT_IO_ERROR;
 }
 
-FT_STATUS LibftdiDriver::readPins(FT_HANDLE handle, std::uint8_t *levels) {
+FT_STATUS LibftdiDriver::listText(const void *arg1, void *arg2, std::uint32_t flags) {
+    const std::optional<ListedText::Kind> kind = ListedText::kindOf(flags);
+    const std::optional<int> number = ListedText::deviceNumberOf(arg1);
+    if (!kind || !arg2)
+        return FT_INVALID_PARAMETER;
+    if (refusedWhileGivingBack())
+        return FT_IO_ERROR;
+    libusb_context *raw = nullptr;
+    if (libusb_init(&raw) != LIBUSB_SUCCESS)
+        return FT_IO_ERROR;
+    const LibusbContext context(raw);
+    const FtdiDeviceList list(context.get());
+    if (list.error())
+        return statusFromLibusb(list.error());
+    if (!number || std::size_t(*number) >= list.channels().size())
+        return FT_DEVICE_NOT_FOUND;
+    const FtdiDeviceList::Channel &channel = list.channels()[std::size_t(*number)];
+    libusb_device_descriptor descriptor{};
+    libusb_get_device_descriptor(channel.device, &descriptor);
+    const UsbSysfsDevice sysfs(libusb_get_bus_number(channel.device),
+                               libusb_get_device_address(channel.device), m_roots.sys);
+    const QString chipText =
+        *kind == ListedText::Kind::SerialNumber ? sysfs.serialNumber() : sysfs.product();
+    ListedText::write(
+        arg2, ListedText::ofChannel(*kind, chipText, channel.interface,
+                                    ftdiChannelCount(descriptor.idVendor, descriptor.idProduct)));
+    return FT_OK;
+}
+
+FT_STATUS LibftdiDriver::moduleInfo(int deviceNumber, ModuleInfo *info) {
+    m_lastProblem = {};
+    if (!info)
+        return FT_INVALID_PARAMETER;
+    if (deviceNumber < 0)
+        return FT_DEVICE_NOT_FOUND;
+    // As for a count: libusb would wait for the kernel's probe as it starts.
+    if (refusedWhileGivingBack())
+        return FT_IO_ERROR;
+    libusb_context *raw = nullptr;
+    if (libusb_init(&raw) != LIBUSB_SUCCESS)
+        return FT_IO_ERROR;
+    const LibusbContext context(raw);
+    const FtdiDeviceList list(context.get());
+    if (list.error())
+        return statusFromLibusb(list.error());
+    if (std::size_t(deviceNumber) >= list.channels().size())
+        return FT_DEVICE_NOT_FOUND;
+    const FtdiDeviceList::Channel &channel = list.channels()[std::size_t(deviceNumber)];
+    const int bus = libusb_get_bus_number(channel.device);
+    const int address = libusb_get_device_address(channel.device);
+    const UsbSysfsDevice sysfs(bus, address, m_roots.sys);
+    ModuleInfo found;
+    found.usbPath = sysfs.portPath();
+    found.channel = channel.interface;
+    const auto taken = [&found](DriverProblem reason = {}) {
+        found.availability = ModuleAvailability::Taken;
+        found.reason = std::move(reason);
+    };
+    const std::optional<QString> driver = sysfs.interfaceDriver(channel.interface);
+    const QByteArray node = QStringLiteral("%1/bus/usb/%2/%3")
+                                .arg(m_roots.dev)
+                                .arg(bus, 3, 10, QLatin1Char('0'))
+                                .arg(address, 3, 10, QLatin1Char('0'))
+                                .toLocal8Bit();
+    if (isOpen(bus, address, channel.interface)) {
+        taken();
+    } else if (driver == QStringLiteral("usbfs")) {
+        taken(heldElsewhereProblem(bus, address));
+    } else if (::faccessat(AT_FDCWD, node.constData(), R_OK | W_OK, AT_EACCESS) != 0 &&
+               errno == EACCES) {
+        taken(accessDeniedProblem(bus, address));
+    } else if (!driver) {
+        // Without sysfs nothing tells who holds it short of opening it.
+        found.availability = ModuleAvailability::Unknown;
+    } else {
+        found.availability = ModuleAvailability::Free;
+        if (!driver->isEmpty()) {
+            SerialPortCheck check = checkSerialPorts(bus, address, channel.interface, m_roots);
+            if (!check.inUse.isNone())
+                taken(std::move(check.inUse));
+        }
+    }
+    *info = found;
+    return FT_OK;
+}
+
+FT_STATUS LibftdiDriver::FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) {
+    m_lastProblem = {};
     OpenChannel *channel = channelFor(handle);
     if (!channel)
         return FT_INVALID_HANDLE;
-    if (!levels)
+    if (!pins)
         return FT_INVALID_PARAMETER;
-    unsigned char pins = 0;
-    switch (ftdi_read_pins(channel->ftdi, &pins)) {
+    unsigned char levels = 0;
+    switch (ftdi_read_pins(channel->ftdi, &levels)) {
     case 0:
-        *levels = pins;
+        *pins = levels;
         return FT_OK;
     case -2: // no USB device behind the context
         return FT_DEVICE_NOT_OPENED;

@@ -12,7 +12,7 @@
 
 struct ftdi_context;
 
-// The six calls on libftdi1 over libusb, numbering and counting devices as the vendor driver
+// The driver calls on libftdi1 over libusb, numbering and counting devices as the vendor driver
 // does. Opening a channel takes it from the kernel's serial driver (ftdi_sio), closing gives
 // it back. Every failure is a status; nothing is thrown, and a module pulled out only makes
 // its calls fail.
@@ -51,17 +51,15 @@ public:
     FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
+    FT_STATUS FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) override;
+    FT_STATUS moduleInfo(int deviceNumber, ModuleInfo *info) override;
     DriverProblem lastProblem() const override { return m_lastProblem; }
     // Set by the last FT_Open that went ahead although its check for programs on the serial
     // port was cut short at its deadline (SerialPortUsers::ScanDeadline): says so in one
     // sentence. Empty otherwise.
     QString openNote() const override { return m_serialPortNote; }
 
-    // Not one of the six calls, and not used by the panel, which never reads a level back:
-    // the levels of D0 to D7 as the chip sees them on its pins now (bit n for Dn), for the
-    // module check.
-    FT_STATUS readPins(FT_HANDLE handle, std::uint8_t *levels);
-    // Not one of the six calls either: whether a give-back to the serial driver still runs
+    // Not a call of the interface: whether a give-back to the serial driver still runs
     // after waiting up to `wait` for it, for the module check.
     bool givingBack(std::chrono::milliseconds wait);
 
@@ -71,6 +69,9 @@ private:
     // The channel behind a handle this driver gave out and did not close, else null. The
     // handle is only looked up, never followed.
     OpenChannel *channelFor(FT_HANDLE handle) const;
+    // FT_ListDevices by index: the serial number or description of one channel, from what
+    // the system shows of its device (sysfs), so that nothing waits for the chip.
+    FT_STATUS listText(const void *arg1, void *arg2, std::uint32_t flags);
     bool isOpen(int bus, int address, int interface) const;
     // Whether the call must be refused because a give-back still runs (its reason kept).
     bool refusedWhileGivingBack();

@@ -55,8 +55,30 @@ UsbSysfsDevice::UsbSysfsDevice(int bus, int address, const QString &sys)
     }
 }
 
+UsbSysfsDevice UsbSysfsDevice::atPortPath(const QString &path, const QString &sys) {
+    UsbSysfsDevice device;
+    device.m_devices = sys + u"/bus/usb/devices/"_s;
+    // A port path names a device, never an interface, and stays within the folder.
+    if (!path.isEmpty() && !path.contains(u':') && !path.contains(u'/') && path != u".."_s &&
+        !KernelFiles::firstLine(device.m_devices + path + u"/busnum"_s).isEmpty())
+        device.m_name = path;
+    return device;
+}
+
+int UsbSysfsDevice::bus() const {
+    return isShown() ? KernelFiles::firstLine(m_devices + m_name + u"/busnum"_s).toInt() : 0;
+}
+
+int UsbSysfsDevice::address() const {
+    return isShown() ? KernelFiles::firstLine(m_devices + m_name + u"/devnum"_s).toInt() : 0;
+}
+
 QString UsbSysfsDevice::product() const {
     return isShown() ? KernelFiles::firstLine(m_devices + m_name + u"/product"_s) : QString();
+}
+
+QString UsbSysfsDevice::serialNumber() const {
+    return isShown() ? KernelFiles::firstLine(m_devices + m_name + u"/serial"_s) : QString();
 }
 
 QString UsbSysfsDevice::interfaceDirectory(int interface) const {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "simulateddriver.h"
 
+#include "driver/listedtext.h"
+
 namespace {
 
 // The rates an FT232R can be programmed to.
@@ -16,13 +18,49 @@ std::uint8_t VirtualModule::lineLevels() const {
 }
 
 SimulatedDriver::SimulatedDriver(int moduleCount)
-    : m_modules(std::size_t(moduleCount > 0 ? moduleCount : 0)) {}
+    : m_modules(std::size_t(moduleCount > 0 ? moduleCount : 0)) {
+    for (std::size_t index = 0; index < m_modules.size(); ++index)
+        m_identities.push_back({QStringLiteral("SIM%1").arg(index + 1, 5, 10, QLatin1Char('0')),
+                                QStringLiteral("ORVANT virtual module"), QString()});
+}
+
+void SimulatedDriver::setIdentity(int index, VirtualModuleIdentity identity) {
+    m_identities.at(std::size_t(index)) = std::move(identity);
+}
+
+std::optional<std::size_t> SimulatedDriver::attachedIndex(int deviceNumber) const {
+    // Device numbers count the attached modules only, as the vendor driver's list does; a
+    // negative one names none (and is not counted down past the lowest int).
+    int remaining = deviceNumber;
+    for (std::size_t index = 0; remaining >= 0 && index < m_modules.size(); ++index) {
+        if (m_modules[index].attached && remaining-- == 0)
+            return index;
+    }
+    return std::nullopt;
+}
 
 FT_STATUS SimulatedDriver::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
     DriverCall call = DriverCall::of(DriverFunction::ListDevices, nullptr, flags);
     call.arg2 = arg2;
+    const std::optional<ListedText::Kind> listed = ListedText::kindOf(flags);
+    if (listed)
+        call.arg1 = arg1;
     if (const auto fault = takeFault(call.function)) {
         call.status = *fault;
+    } else if (listed) {
+        const std::optional<int> number = ListedText::deviceNumberOf(arg1);
+        const std::optional<std::size_t> index = number ? attachedIndex(*number) : std::nullopt;
+        if (!arg2) {
+            call.status = FT_INVALID_PARAMETER;
+        } else if (!index) {
+            call.status = FT_DEVICE_NOT_FOUND;
+        } else {
+            const VirtualModuleIdentity &identity = m_identities[*index];
+            call.text = *listed == ListedText::Kind::SerialNumber ? identity.serialNumber
+                                                                  : identity.description;
+            ListedText::write(arg2, call.text);
+            call.text = QString::fromUtf8(static_cast<const char *>(arg2));
+        }
     } else if (flags != FT_LIST_NUMBER_ONLY || !arg1) {
         call.status = FT_INVALID_PARAMETER;
     } else {
@@ -46,20 +84,15 @@ FT_STATUS SimulatedDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
         call.status = FT_INVALID_PARAMETER;
         return finish(call);
     }
-    // Device numbers count the attached modules only, as the vendor driver's list does; a
-    // negative one names none (and is not counted down past the lowest int).
-    int remaining = deviceNumber;
-    for (std::size_t index = 0; remaining >= 0 && index < m_modules.size(); ++index) {
-        VirtualModule &module = m_modules[index];
-        if (!module.attached || remaining-- != 0)
-            continue;
+    if (const std::optional<std::size_t> index = attachedIndex(deviceNumber)) {
+        VirtualModule &module = m_modules[*index];
         if (module.open) {
             call.status = FT_DEVICE_NOT_OPENED;
             return finish(call);
         }
         module.open = true;
         FT_HANDLE opened = reinterpret_cast<FT_HANDLE>(m_nextHandle++);
-        m_openHandles.add(opened, index);
+        m_openHandles.add(opened, *index);
         *handle = opened;
         call.handle = opened;
         return finish(call);
@@ -131,6 +164,42 @@ FT_STATUS SimulatedDriver::FT_Close(FT_HANDLE handle) {
     }
     // A handle whose module was pulled out is released all the same.
     m_modules[*index].open = false;
+    return finish(call);
+}
+
+FT_STATUS SimulatedDriver::FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) {
+    DriverCall call = DriverCall::of(DriverFunction::GetBitMode, handle);
+    if (const auto fault = takeFault(call.function)) {
+        call.status = *fault;
+    } else if (VirtualModule *module = moduleFor(handle, call.status)) {
+        if (!pins) {
+            call.status = FT_INVALID_PARAMETER;
+        } else {
+            *pins = module->lineLevels();
+            call.count = *pins;
+            call.countWritten = true;
+        }
+    }
+    return finish(call);
+}
+
+FT_STATUS SimulatedDriver::moduleInfo(int deviceNumber, ModuleInfo *info) {
+    DriverCall call =
+        DriverCall::of(DriverFunction::ModuleInfo, nullptr, std::uint32_t(deviceNumber));
+    if (const auto fault = takeFault(call.function)) {
+        call.status = *fault;
+    } else if (!info) {
+        call.status = FT_INVALID_PARAMETER;
+    } else if (const std::optional<std::size_t> index = attachedIndex(deviceNumber)) {
+        // Only this driver can hold a virtual module.
+        *info = ModuleInfo{m_identities[*index].usbPath,
+                           m_modules[*index].open ? ModuleAvailability::Taken
+                                                  : ModuleAvailability::Free,
+                           {}};
+        call.text = formatModuleInfo(*info);
+    } else {
+        call.status = FT_DEVICE_NOT_FOUND;
+    }
     return finish(call);
 }
 

@@ -31,6 +31,14 @@ struct VirtualModule {
     std::uint8_t lineLevels() const;
 };
 
+// What a virtual module tells of itself; kept when it is pulled out and plugged in again.
+struct VirtualModuleIdentity {
+    QString serialNumber;
+    QString description;
+    // Empty: the simulated backend knows no USB, unless a test gives its module a path.
+    QString usbPath;
+};
+
 // A driver with any number of virtual modules and no hardware. It checks arguments and
 // handles as a careful real driver would, records every call, and lets tests make calls fail
 // or pull a module out.
@@ -45,11 +53,20 @@ public:
     FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
+    FT_STATUS FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) override;
+    FT_STATUS moduleInfo(int deviceNumber, ModuleInfo *info) override;
     // The reason given to the fault that made the last call fail, if any.
     DriverProblem lastProblem() const override { return m_lastProblem; }
 
     int moduleCount() const { return static_cast<int>(m_modules.size()); }
     const VirtualModule &module(int index) const { return m_modules.at(std::size_t(index)); }
+    // Module index (counted over all modules, attached or not) has serial number
+    // "SIM0000<index + 1>" and the description "ORVANT virtual module" unless a test gives it
+    // other texts or a USB path.
+    const VirtualModuleIdentity &identity(int index) const {
+        return m_identities.at(std::size_t(index));
+    }
+    void setIdentity(int index, VirtualModuleIdentity identity);
 
     // Every call since construction or the last clearCalls(), oldest first.
     const std::vector<DriverCall> &calls() const { return m_calls; }
@@ -82,10 +99,13 @@ private:
     std::optional<FT_STATUS> takeFault(DriverFunction function);
     // The module behind an open handle, or the status to fail with.
     VirtualModule *moduleFor(FT_HANDLE handle, FT_STATUS &status);
+    // The index of the attached module with this device number, or nothing.
+    std::optional<std::size_t> attachedIndex(int deviceNumber) const;
     FT_STATUS finish(DriverCall call);
     void notify();
 
     std::vector<VirtualModule> m_modules;
+    std::vector<VirtualModuleIdentity> m_identities;
     // The index of the module behind each open handle.
     LiveHandles<std::size_t> m_openHandles;
     std::uintptr_t m_nextHandle = 1;

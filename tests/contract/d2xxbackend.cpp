@@ -73,13 +73,21 @@ public:
             status = FT_OK;
     }
 
+    void preparePins(std::uint8_t levels) override { m_state->pins = levels; }
+    // As the fake library lists its first module.
+    QString serialNumber() const override { return u"FAKE0001"_s; }
+    QString description() const override { return u"Fake D2XX module"_s; }
+    // The library tells whether a module is open, and no USB path.
+    ModuleInfo infoWhileClosed() const override { return {{}, ModuleAvailability::Free, {}}; }
+    ModuleInfo infoWhileOpen() const override { return {{}, ModuleAvailability::Taken, {}}; }
+
     // What the vendor library answers once its module is pulled out.
     void unplug() override {
         m_state->deviceCount = 0;
         setStatus(FakeD2xxFunction::Open, FT_DEVICE_NOT_FOUND);
         for (FakeD2xxFunction function :
              {FakeD2xxFunction::SetBaudRate, FakeD2xxFunction::SetBitMode, FakeD2xxFunction::Write,
-              FakeD2xxFunction::Close})
+              FakeD2xxFunction::Close, FakeD2xxFunction::GetBitMode})
             setStatus(function, FT_IO_ERROR);
     }
 

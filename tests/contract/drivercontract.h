@@ -61,6 +61,17 @@ public:
     // Whether a failed write reports 0 bytes written (rather than leaving the count alone).
     virtual bool zeroesWrittenOnFailure() const { return false; }
 
+    // Before FT_GetBitMode is to read `levels`: a backend that asks a library tells the fake
+    // library to answer them; one whose module follows the lines itself needs nothing.
+    virtual void preparePins(std::uint8_t /*levels*/) {}
+    // The attached module's serial number and description as FT_ListDevices lists them.
+    virtual QString serialNumber() const = 0;
+    virtual QString description() const = 0;
+    // What moduleInfo() says of the attached module, while it is closed and while this driver
+    // has it open.
+    virtual ModuleInfo infoWhileClosed() const = 0;
+    virtual ModuleInfo infoWhileOpen() const = 0;
+
     // Destroys driver() as the end of the program does, with what it has open, and keeps the
     // module (or library) for the checks that follow; setUp() makes the next driver.
     virtual void dropDriver() = 0;

@@ -50,6 +50,12 @@ public:
     }
     bool zeroesWrittenOnFailure() const override { return true; }
 
+    // As the emulated device's sysfs shows them.
+    QString serialNumber() const override { return u"ORV00001"_s; }
+    QString description() const override { return u"FT232R USB UART"_s; }
+    ModuleInfo infoWhileClosed() const override { return {u"1-1"_s, ModuleAvailability::Free, {}}; }
+    ModuleInfo infoWhileOpen() const override { return {u"1-1"_s, ModuleAvailability::Taken, {}}; }
+
     void checkAfterListing() override {
         // Counting leaves the serial port to the kernel.
         QCOMPARE(m_device->transfers().size(), 0);

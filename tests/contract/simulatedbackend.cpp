@@ -47,6 +47,11 @@ public:
     void clearFailures() override { m_driver->clearFaults(); }
     void unplug() override { m_driver->unplug(0); }
 
+    QString serialNumber() const override { return u"SIM00001"_s; }
+    QString description() const override { return u"ORVANT virtual module"_s; }
+    ModuleInfo infoWhileClosed() const override { return {{}, ModuleAvailability::Free, {}}; }
+    ModuleInfo infoWhileOpen() const override { return {{}, ModuleAvailability::Taken, {}}; }
+
     void dropDriver() override { m_driver.reset(); }
     bool moduleHeldOpen() const override { return m_driver && m_driver->module(0).open; }
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The contract every backend keeps, whatever it drives: a failed open leaves the caller's
 // handle as it was, only handles given out and not closed since reach the module or library,
-// a handle closes once, only the list of the panel's count is made, nothing is written after a
-// close, and destroying the driver closes what is still open. The window works on it as on
-// any other. One executable per backend runs this table on its fixture.
+// a handle closes once, only the lists of the panel's count and of a module's texts are made,
+// nothing is written after a close, the pins read back as the lines are driven, a module's
+// place and use are told without opening it, and destroying the driver closes what is still
+// open. The window works on it as on any other. One executable per backend runs this table on its
+// fixture.
 
 #include "drivercontract.h"
 #include "panelsteps.h"
@@ -12,6 +14,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -30,9 +36,32 @@ FT_HANDLE openModule(Driver &driver) {
     return driver.FT_Open(0, &handle) == FT_OK ? handle : nullptr;
 }
 
+void *deviceNumber(std::uintptr_t number) {
+    return reinterpret_cast<void *>(number);
+}
+
+// A buffer for a listed text, filled with a mark that shows whether the call wrote to it.
+struct ListBuffer {
+    char text[FT_LIST_TEXT_SIZE];
+    ListBuffer() { std::fill(std::begin(text), std::end(text), '#'); }
+    bool untouched() const {
+        return std::all_of(std::begin(text), std::end(text), [](char c) { return c == '#'; });
+    }
+    QString value() const {
+        return QString::fromUtf8(text, qsizetype(qstrnlen(text, sizeof text)));
+    }
+};
+
+// The levels the pins read with this direction mask and latch in bit-bang mode: outputs as
+// driven, inputs 1 through the module's pull-ups.
+std::uint8_t drivenLevels(std::uint8_t mask, std::uint8_t latch) {
+    return std::uint8_t((latch & mask) | ~mask);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(OpenFailure)
+Q_DECLARE_METATYPE(std::optional<std::uint8_t>)
 Q_DECLARE_METATYPE(DeadHandle)
 
 class tst_DriverContract : public QObject {
@@ -44,12 +73,17 @@ private Q_SLOTS:
     void cleanup();
     void listDevices_data();
     void listDevices();
+    void listsTextsByIndex_data();
+    void listsTextsByIndex();
     void failedOpenLeavesHandle_data();
     void failedOpenLeavesHandle();
     void onlyLiveHandlesReachTheModule_data();
     void onlyLiveHandlesReachTheModule();
     void closeTwice_data();
     void closeTwice();
+    void readsThePins_data();
+    void readsThePins();
+    void moduleInfoOpensNothing();
     void modulePulledOut();
     void destroyingClosesWhatIsOpen_data();
     void destroyingClosesWhatIsOpen();
@@ -98,6 +132,43 @@ void tst_DriverContract::listDevices() {
     QCOMPARE(m_backend.driver().FT_ListDevices(withCount ? &modules : nullptr, nullptr, flags),
              count ? FT_STATUS(FT_OK) : FT_STATUS(FT_INVALID_PARAMETER));
     QCOMPARE(modules, count ? 1u : 77u);
+    m_backend.checkAfterListing();
+}
+
+void tst_DriverContract::listsTextsByIndex_data() {
+    QTest::addColumn<std::uint32_t>("flags");
+    QTest::addColumn<std::uintptr_t>("number");
+    QTest::addColumn<bool>("withBuffer");
+    // Empty: the backend's own text of the module; else the status.
+    QTest::addColumn<FT_STATUS>("status");
+    const std::uint32_t serial = FT_LIST_BY_INDEX | FT_OPEN_BY_SERIAL_NUMBER;
+    const std::uint32_t description = FT_LIST_BY_INDEX | FT_OPEN_BY_DESCRIPTION;
+    QTest::newRow("serial number") << serial << std::uintptr_t(0) << true << FT_STATUS(FT_OK);
+    QTest::newRow("description") << description << std::uintptr_t(0) << true << FT_STATUS(FT_OK);
+    QTest::newRow("serial number beyond the modules")
+        << serial << std::uintptr_t(1) << true << FT_STATUS(FT_DEVICE_NOT_FOUND);
+    QTest::newRow("description far beyond the modules")
+        << description << std::uintptr_t(0x7fffffff) << true << FT_STATUS(FT_DEVICE_NOT_FOUND);
+    QTest::newRow("nowhere to write")
+        << serial << std::uintptr_t(0) << false << FT_STATUS(FT_INVALID_PARAMETER);
+}
+
+void tst_DriverContract::listsTextsByIndex() {
+    // The texts that tell two modules apart, read without opening either.
+    QFETCH(std::uint32_t, flags);
+    QFETCH(std::uintptr_t, number);
+    QFETCH(bool, withBuffer);
+    QFETCH(FT_STATUS, status);
+    ListBuffer buffer;
+    QCOMPARE(m_backend.driver().FT_ListDevices(deviceNumber(number),
+                                               withBuffer ? buffer.text : nullptr, flags),
+             status);
+    if (status != FT_OK) {
+        QVERIFY(buffer.untouched());
+    } else {
+        QCOMPARE(buffer.value(), (flags & FT_OPEN_BY_SERIAL_NUMBER) ? m_backend.serialNumber()
+                                                                    : m_backend.description());
+    }
     m_backend.checkAfterListing();
 }
 
@@ -185,8 +256,11 @@ void tst_DriverContract::onlyLiveHandlesReachTheModule() {
     QCOMPARE(driver.FT_SetBaudRate(handle, 9600), FT_STATUS(FT_INVALID_HANDLE));
     QCOMPARE(driver.FT_SetBitMode(handle, 0xFF, 1), FT_STATUS(FT_INVALID_HANDLE));
     QCOMPARE(driver.FT_Write(handle, &byte, 1, &written), FT_STATUS(FT_INVALID_HANDLE));
+    std::uint8_t pins = 0x5a;
+    QCOMPARE(driver.FT_GetBitMode(handle, &pins), FT_STATUS(FT_INVALID_HANDLE));
     QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_INVALID_HANDLE));
     QCOMPARE(written, 77u);
+    QCOMPARE(pins, 0x5a);
     QCOMPARE(m_backend.reached(), before);
 }
 
@@ -222,6 +296,68 @@ void tst_DriverContract::closeTwice() {
     QCOMPARE(driver.FT_Close(again), FT_STATUS(FT_OK));
 }
 
+void tst_DriverContract::readsThePins_data() {
+    // Without a mask, the module is left out of bit-bang mode, where every line reads 1.
+    QTest::addColumn<std::optional<std::uint8_t>>("mask");
+    QTest::addColumn<std::uint8_t>("latch");
+    QTest::newRow("not in bit-bang mode") << std::optional<std::uint8_t>() << std::uint8_t(0);
+    QTest::newRow("all outputs") << std::optional<std::uint8_t>(0xFF) << std::uint8_t(0xA5);
+    QTest::newRow("all inputs, latch low") << std::optional<std::uint8_t>(0x00) << std::uint8_t(0);
+    QTest::newRow("low nibble outputs") << std::optional<std::uint8_t>(0x0F) << std::uint8_t(0x50);
+    QTest::newRow("D0 and D7 outputs, both low")
+        << std::optional<std::uint8_t>(0x81) << std::uint8_t(0x00);
+}
+
+void tst_DriverContract::readsThePins() {
+    QFETCH(std::optional<std::uint8_t>, mask);
+    QFETCH(std::uint8_t, latch);
+    Driver &driver = m_backend.driver();
+    const FT_HANDLE handle = openModule(driver);
+    QVERIFY(handle);
+    if (mask) {
+        QCOMPARE(driver.FT_SetBitMode(handle, *mask, FT_BITMODE_ASYNC_BITBANG), FT_STATUS(FT_OK));
+        std::uint32_t written = 0;
+        QCOMPARE(driver.FT_Write(handle, &latch, 1, &written), FT_STATUS(FT_OK));
+    }
+    const std::uint8_t expected = mask ? drivenLevels(*mask, latch) : std::uint8_t(0xFF);
+    m_backend.preparePins(expected);
+    std::uint8_t pins = 0x5a;
+    QCOMPARE(driver.FT_GetBitMode(handle, &pins), FT_STATUS(FT_OK));
+    QCOMPARE(pins, expected);
+    // Nowhere to put the levels: refused before anything reaches the module.
+    const QStringList before = m_backend.reached();
+    QCOMPARE(driver.FT_GetBitMode(handle, nullptr), FT_STATUS(FT_INVALID_PARAMETER));
+    QCOMPARE(m_backend.reached(), before);
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
+}
+
+void tst_DriverContract::moduleInfoOpensNothing() {
+    // Where the module sits and whether it is free, asked while it is closed (which leaves it
+    // to the kernel), while this driver has it, and beyond the modules attached.
+    Driver &driver = m_backend.driver();
+    ModuleInfo info;
+    info.usbPath = u"untouched"_s;
+    QCOMPARE(driver.moduleInfo(0, &info), FT_STATUS(FT_OK));
+    QCOMPARE(info, m_backend.infoWhileClosed());
+    m_backend.checkAfterListing();
+
+    const FT_HANDLE handle = openModule(driver);
+    QVERIFY(handle);
+    QCOMPARE(driver.moduleInfo(0, &info), FT_STATUS(FT_OK));
+    QCOMPARE(info, m_backend.infoWhileOpen());
+    QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
+    QCOMPARE(driver.moduleInfo(0, &info), FT_STATUS(FT_OK));
+    QCOMPARE(info, m_backend.infoWhileClosed());
+
+    for (const int number : {1, -1}) {
+        ModuleInfo none;
+        none.usbPath = u"untouched"_s;
+        QCOMPARE(driver.moduleInfo(number, &none), FT_STATUS(FT_DEVICE_NOT_FOUND));
+        QCOMPARE(none.usbPath, u"untouched"_s);
+    }
+    QCOMPARE(driver.moduleInfo(0, nullptr), FT_STATUS(FT_INVALID_PARAMETER));
+}
+
 void tst_DriverContract::modulePulledOut() {
     // Pulled out mid-session: the count drops, every call on the handle fails, the module
     // cannot be opened again, and a close still frees the handle, once.
@@ -240,6 +376,10 @@ void tst_DriverContract::modulePulledOut() {
     std::uint32_t written = 77;
     QVERIFY(driver.FT_Write(handle, &byte, 1, &written) != FT_OK);
     QCOMPARE(written, m_backend.zeroesWrittenOnFailure() ? 0u : 77u);
+    std::uint8_t pins = 0;
+    QVERIFY(driver.FT_GetBitMode(handle, &pins) != FT_OK);
+    ModuleInfo info;
+    QCOMPARE(driver.moduleInfo(0, &info), FT_STATUS(FT_DEVICE_NOT_FOUND));
     FT_HANDLE again = bogusHandle();
     QCOMPARE(driver.FT_Open(0, &again), FT_STATUS(FT_DEVICE_NOT_FOUND));
     QCOMPARE(again, bogusHandle());

@@ -44,6 +44,10 @@ std::uint32_t statusOf(FakeD2xxFunction function) {
 void *givenHandles[FakeD2xxState::MaximumCalls] = {};
 int givenHandleCount = 0;
 
+// The handle open on each device (by its number), null where none is.
+constexpr std::uint32_t TrackedDevices = 8;
+void *openOn[TrackedDevices] = {};
+
 int handleNumber(void *handle) {
     for (int index = givenHandleCount - 1; index >= 0; --index) {
         if (givenHandles[index] == handle)
@@ -64,6 +68,8 @@ std::uint32_t recorded(const FakeD2xxCall &call, std::uint32_t status) {
     switch (call.function) {
     case FakeD2xxFunction::ListDevices:
         std::fprintf(file, "FT_ListDevices flags=0x%08x", unsigned(call.value));
+        if (call.value & FT_LIST_BY_INDEX)
+            std::fprintf(file, " index=%u", unsigned(reinterpret_cast<std::uintptr_t>(call.arg1)));
         break;
     case FakeD2xxFunction::Open:
         std::fprintf(file, "FT_Open device=%u handle=%d", unsigned(call.value), handle);
@@ -82,6 +88,15 @@ std::uint32_t recorded(const FakeD2xxCall &call, std::uint32_t status) {
         break;
     case FakeD2xxFunction::Close:
         std::fprintf(file, "FT_Close handle=%d", handle);
+        break;
+    case FakeD2xxFunction::GetBitMode:
+        std::fprintf(file, "FT_GetBitMode handle=%d", handle);
+        break;
+    case FakeD2xxFunction::CreateDeviceInfoList:
+        std::fprintf(file, "FT_CreateDeviceInfoList");
+        break;
+    case FakeD2xxFunction::GetDeviceInfoDetail:
+        std::fprintf(file, "FT_GetDeviceInfoDetail index=%u", unsigned(call.value));
         break;
     }
     std::fprintf(file, " -> %u\n", unsigned(status));
@@ -102,6 +117,20 @@ FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_ListDevices(void *arg1, void *arg2, std
     call.value = flags;
     if (const std::uint32_t status = statusOf(call.function))
         return recorded(call, status);
+    if (flags & FT_LIST_BY_INDEX) {
+        // Module n (from 0) is "FAKE0000<n + 1>", "Fake D2XX module".
+        const auto index = reinterpret_cast<std::uintptr_t>(arg1);
+        if (index >= state.deviceCount)
+            return recorded(call, FT_DEVICE_NOT_FOUND);
+        char *text = static_cast<char *>(arg2);
+        if (flags == (FT_LIST_BY_INDEX | FT_OPEN_BY_SERIAL_NUMBER))
+            std::snprintf(text, FT_LIST_TEXT_SIZE, "FAKE%04u", unsigned(index + 1));
+        else if (flags == (FT_LIST_BY_INDEX | FT_OPEN_BY_DESCRIPTION))
+            std::snprintf(text, FT_LIST_TEXT_SIZE, "Fake D2XX module");
+        else
+            return recorded(call, FT_INVALID_PARAMETER);
+        return recorded(call, 0);
+    }
     *static_cast<std::uint32_t *>(arg1) = state.deviceCount;
     return recorded(call, 0);
 }
@@ -116,6 +145,8 @@ FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_Open(int deviceNumber, FT_HANDLE *handl
     }
     *handle = new FakeDevice;
     call.handle = *handle;
+    if (std::uint32_t(deviceNumber) < TrackedDevices)
+        openOn[deviceNumber] = *handle;
     ++state.openHandles;
     if (givenHandleCount < FakeD2xxState::MaximumCalls)
         givenHandles[givenHandleCount++] = *handle;
@@ -159,6 +190,46 @@ FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_Close(FT_HANDLE handle) {
     call.handle = handle;
     // The vendor library frees the handle whatever it reports.
     delete static_cast<FakeDevice *>(handle);
+    for (void *&open : openOn)
+        open = open == handle ? nullptr : open;
     --state.openHandles;
     return recorded(call, statusOf(call.function));
+}
+
+FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) {
+    FakeD2xxCall &call = record(FakeD2xxFunction::GetBitMode);
+    call.handle = handle;
+    if (const std::uint32_t status = statusOf(call.function))
+        return recorded(call, status);
+    *pins = state.pins;
+    return recorded(call, 0);
+}
+
+FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_CreateDeviceInfoList(std::uint32_t *devices) {
+    FakeD2xxCall &call = record(FakeD2xxFunction::CreateDeviceInfoList);
+    if (const std::uint32_t status = statusOf(call.function))
+        return recorded(call, status);
+    *devices = state.deviceCount;
+    return recorded(call, 0);
+}
+
+FAKE_EXPORT FT_STATUS ORVANT_D2XX_API FT_GetDeviceInfoDetail(
+    std::uint32_t index, std::uint32_t *flags, std::uint32_t *type, std::uint32_t *id,
+    std::uint32_t *location, void *serialNumber, void *description, FT_HANDLE *handle) {
+    FakeD2xxCall &call = record(FakeD2xxFunction::GetDeviceInfoDetail);
+    call.value = index;
+    if (const std::uint32_t status = statusOf(call.function))
+        return recorded(call, status);
+    if (index >= state.deviceCount)
+        return recorded(call, FT_DEVICE_NOT_FOUND);
+    void *open = index < TrackedDevices ? openOn[index] : nullptr;
+    const bool elsewhere = index < 32 && (state.openElsewhere >> index) & 1u;
+    *flags = open || elsewhere ? 1u : 0u;
+    *type = 5; // an FT232R
+    *id = 0x04036001;
+    *location = 0x11 + index;
+    std::snprintf(static_cast<char *>(serialNumber), 16, "FAKE%04u", unsigned(index + 1));
+    std::snprintf(static_cast<char *>(description), 64, "Fake D2XX module");
+    *handle = open;
+    return recorded(call, 0);
 }

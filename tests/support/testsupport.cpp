@@ -49,6 +49,10 @@ FT_STATUS callModule(Driver &driver, FT_HANDLE handle, ModuleCall call, std::uin
         std::uint32_t count = 0;
         return driver.FT_Write(handle, &byte, 1, written ? written : &count);
     }
+    case ModuleCall::ReadPins: {
+        std::uint8_t pins = 0;
+        return driver.FT_GetBitMode(handle, &pins);
+    }
     }
     return FT_OTHER_ERROR;
 }

@@ -31,11 +31,11 @@ struct PanelFixture {
 };
 
 // One call on an open module, for tables of cases that make each of them.
-enum class ModuleCall { BaudRate, BitMode, Write };
+enum class ModuleCall { BaudRate, BitMode, Write, ReadPins };
 Q_DECLARE_METATYPE(ModuleCall)
 
-// Makes the call on handle: 9600 baud, every line an output in asynchronous bit-bang, or one
-// byte (0x0F) written, its count left in *written when given.
+// Makes the call on handle: 9600 baud, every line an output in asynchronous bit-bang, one
+// byte (0x0F) written, its count left in *written when given, or the pins read.
 FT_STATUS callModule(Driver &driver, FT_HANDLE handle, ModuleCall call,
                      std::uint32_t *written = nullptr);
 

@@ -11,9 +11,8 @@
 
 #include <QTextStream>
 
-#include <libusb.h>
-
 #include <chrono>
+#include <climits>
 #include <thread>
 
 namespace {
@@ -114,6 +113,23 @@ int ModuleCheck::stopped() {
     return Interrupted;
 }
 
+namespace {
+
+// A text FT_ListDevices lists of module `number`, empty when it gives none.
+QString listedText(Driver &driver, int number, std::uint32_t what) {
+    char text[FT_LIST_TEXT_SIZE] = {};
+    if (driver.FT_ListDevices(reinterpret_cast<void *>(std::uintptr_t(number)), text,
+                              FT_LIST_BY_INDEX | what) != FT_OK)
+        return {};
+    return QString::fromUtf8(text);
+}
+
+QString orDash(const QString &text) {
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+} // namespace
+
 bool ModuleCheck::findModule(int deviceNumber) {
     std::uint32_t count = 0;
     const FT_STATUS status = m_driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
@@ -124,43 +140,30 @@ bool ModuleCheck::findModule(int deviceNumber) {
                  statusText(status));
         return false;
     }
-    // The modules in the backend's own numbering, for where they are on the bus.
-    libusb_context *raw = nullptr;
-    if (libusb_init(&raw) != LIBUSB_SUCCESS) {
-        noModule(QStringLiteral("cannot look for modules: no USB subsystem"));
-        return false;
-    }
-    const LibusbContext context(raw);
-    const FtdiDeviceList list(context.get());
-
     m_report.text(QStringLiteral("%1 module(s) counted").arg(count));
-    if (!list.channels().empty())
-        m_report.text(QStringLiteral("no.  bus  device  channel  product"));
+    if (count > 0)
+        m_report.text(QStringLiteral("no.  usb       serial            description"));
+    // Where each module is and what it calls itself, as the backend lists them.
     bool found = false;
-    for (std::size_t number = 0; number < list.channels().size(); ++number) {
-        const FtdiDeviceList::Channel &channel = list.channels()[number];
-        const int bus = libusb_get_bus_number(channel.device);
-        const int address = libusb_get_device_address(channel.device);
-        libusb_device_descriptor descriptor{};
-        libusb_get_device_descriptor(channel.device, &descriptor);
-        QString product = UsbSysfsDevice(bus, address).product();
-        product += QStringLiteral("%1(%2:%3)")
-                       .arg(product.isEmpty() ? QString() : QStringLiteral(" "))
-                       .arg(descriptor.idVendor, 4, 16, QLatin1Char('0'))
-                       .arg(descriptor.idProduct, 4, 16, QLatin1Char('0'));
+    for (std::uint32_t number = 0; number < count && number <= std::uint32_t(INT_MAX); ++number) {
+        ModuleInfo info;
+        if (m_driver.moduleInfo(int(number), &info) != FT_OK)
+            continue;
+        const QString serial = listedText(m_driver, int(number), FT_OPEN_BY_SERIAL_NUMBER);
         const bool checked = int(number) == deviceNumber;
-        m_report.text(QStringLiteral("%1  %2  %3     %4        %5%6")
+        m_report.text(QStringLiteral("%1  %2 %3 %4%5")
                           .arg(number, -3)
-                          .arg(bus, 3, 10, QLatin1Char('0'))
-                          .arg(address, 3, 10, QLatin1Char('0'))
-                          .arg(channelName(channel.interface), product,
+                          .arg(orDash(info.usbPath), -9)
+                          .arg(orDash(serial), -17)
+                          .arg(orDash(listedText(m_driver, int(number), FT_OPEN_BY_DESCRIPTION)),
                                checked ? QStringLiteral("   <- checked") : QString()));
         if (checked) {
-            m_module = {bus, address, channel.interface};
+            const UsbSysfsDevice sysfs = UsbSysfsDevice::atPortPath(info.usbPath);
+            m_module = {sysfs.bus(), sysfs.address(), info.channel};
             found = true;
         }
     }
-    if (count == 0 || list.channels().empty()) {
+    if (count == 0) {
         noModule(QStringLiteral("no module found: no FTDI chip is attached (plug the module "
                                 "in; lsusb shows it with the vendor id 0403)"));
         return false;
@@ -168,7 +171,7 @@ bool ModuleCheck::findModule(int deviceNumber) {
     if (!found) {
         noModule(QStringLiteral("no module %1: %2 found (--device counts from 0)")
                      .arg(deviceNumber)
-                     .arg(list.channels().size()));
+                     .arg(count));
         return false;
     }
     return true;
@@ -270,7 +273,7 @@ void ModuleCheck::checkOutputs() {
         }
         std::this_thread::sleep_for(Settle);
         std::uint8_t levels = 0;
-        status = m_driver.readPins(m_handle, &levels);
+        status = m_driver.FT_GetBitMode(m_handle, &levels);
         if (status != FT_OK) {
             m_report.fail(name + bits(pattern.levels),
                           QStringLiteral("reading the pins: ") + statusText(status),
@@ -313,7 +316,7 @@ void ModuleCheck::checkInputs() {
         return;
     std::this_thread::sleep_for(Settle);
     std::uint8_t levels = 0;
-    const FT_STATUS status = m_driver.readPins(m_handle, &levels);
+    const FT_STATUS status = m_driver.FT_GetBitMode(m_handle, &levels);
     if (status != FT_OK) {
         m_report.fail(QStringLiteral("levels read"), statusText(status));
         return;
