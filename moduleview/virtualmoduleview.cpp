@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "virtualmoduleview.h"
 
-#include "driver/simulated/simulateddriver.h"
+#include "simulatedmodules.h"
 #include "viewplacement.h"
 #include "virtualmodulepanel.h"
 
@@ -33,12 +33,21 @@ int ceilDiv(int value, int divisor) {
 } // namespace
 
 VirtualModuleView::VirtualModuleView(SimulatedDriver &driver, QWidget *parent)
+    : VirtualModuleView(nullptr, std::make_unique<SimulatedModules>(driver),
+                        QStringLiteral("Virtuelles Modul"), parent) {}
+
+VirtualModuleView::VirtualModuleView(ModuleSource &source, const QString &title, QWidget *parent)
+    : VirtualModuleView(&source, nullptr, title, parent) {}
+
+VirtualModuleView::VirtualModuleView(ModuleSource *source, std::unique_ptr<ModuleSource> owned,
+                                     const QString &title, QWidget *parent)
     : QWidget(parent, Qt::Tool)
-    , m_driver(driver)
+    , m_owned(std::move(owned))
+    , m_driver(source ? *source : *m_owned)
     , m_scrollArea(new QScrollArea(this))
     , m_modules(new QWidget) {
     setObjectName(QStringLiteral("VirtualModuleView"));
-    setWindowTitle(QStringLiteral("Virtuelles Modul"));
+    setWindowTitle(title);
     // Only the panel's main window decides when the program ends.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -169,5 +178,5 @@ bool VirtualModuleView::eventFilter(QObject *watched, QEvent *event) {
 
 void VirtualModuleView::refresh() {
     for (int index = 0; index < m_panels.size(); ++index)
-        m_panels.at(index)->display(m_driver.module(index));
+        m_panels.at(index)->display(m_driver.shownModule(index));
 }

@@ -5,14 +5,18 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QGridLayout;
 class QScrollArea;
+class ModuleSource;
 class SimulatedDriver;
 class VirtualModulePanel;
 
 // The window "Virtuelles Modul": for a user without hardware, what each virtual module of
 // the simulated driver holds, brought up to date after every driver call and every unplug
-// or replug. It reads the driver's own modules and changes nothing.
+// or replug. It reads the driver's own modules and changes nothing. With --view, the window
+// "Modul" shows the same of a real module (ReadModule).
 //
 // It is a tool window of its own that never keeps the program running: closing the window it
 // is shown beside closes it too, and the program ends with that window alone.
@@ -21,6 +25,8 @@ class VirtualModuleView final : public QWidget {
 
 public:
     explicit VirtualModuleView(SimulatedDriver &driver, QWidget *parent = nullptr);
+    // The modules of source, under that title.
+    VirtualModuleView(ModuleSource &source, const QString &title, QWidget *parent = nullptr);
     ~VirtualModuleView() override;
 
     // Shows the view in the font of window and closes it with window. It fits the screen that
@@ -52,7 +58,13 @@ private:
     // Size and place for the screen that window is on.
     void fitTo(QWidget &window);
 
-    SimulatedDriver &m_driver;
+    // source, or the one the view owns when it is null.
+    VirtualModuleView(ModuleSource *source, std::unique_ptr<ModuleSource> owned,
+                      const QString &title, QWidget *parent);
+
+    // The source the view made itself, if any.
+    std::unique_ptr<ModuleSource> m_owned;
+    ModuleSource &m_driver;
     QScrollArea *const m_scrollArea;
     QWidget *const m_modules;
     QGridLayout *m_grid = nullptr;

@@ -5,12 +5,16 @@
 // (handles, failed opens, lists, a module pulled out, the window on it, the close on
 // destruction) is the driver contract's, tst_contract_libftdi.
 
+#include "panelsteps.h"
 #include "testsupport.h"
 #include "toldproblems.h"
 
 #include "app/panelstartup.h"
 #include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
+#include "moduleview/linelamp.h"
+#include "moduleview/virtualmodulepanel.h"
+#include "moduleview/virtualmoduleview.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +26,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -90,6 +95,8 @@ private Q_SLOTS:
     void noPermission();
     void windowToldNoPermission();
     void noModuleFoundSaysHowToTryThePanel();
+    void viewReadsTheLinesOnlyWithTheOption_data();
+    void viewReadsTheLinesOnlyWithTheOption();
 
 private:
     // Opens the module and forgets the transfers of the open.
@@ -403,6 +410,65 @@ void tst_LibftdiDriver::noModuleFoundSaysHowToTryThePanel() {
     click(form.but_search);
     QCOMPARE(form.ED_count->text(), u"0"_s);
     QCOMPARE(form.ED_count->toolTip(), TFRM_Main::NoModuleHint);
+}
+
+void tst_LibftdiDriver::viewReadsTheLinesOnlyWithTheOption_data() {
+    QTest::addColumn<bool>("view");
+    QTest::newRow("--view") << true;
+    QTest::newRow("without it") << false;
+}
+
+void tst_LibftdiDriver::viewReadsTheLinesOnlyWithTheOption() {
+    // With --view the module's lines are read from the chip while it is open, so that an
+    // input shows what it reads (D3 held low outside); without it the chip gets the panel's
+    // own requests only.
+    QFETCH(bool, view);
+    PanelOptions options;
+    options.driver = findBackend(u"libftdi");
+    options.view = view;
+    PanelStartup startup(options);
+    QVERIFY(startup.isValid());
+    QCOMPARE(startup.moduleView() != nullptr, view);
+    TFRM_Main &form = *startup.window();
+    startup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    m_device->chip().setLineStuck(3, false);
+    const auto readPins = [this] {
+        const QList<UsbTransfer> transfers = m_device->controlTransfers();
+        return std::count_if(transfers.begin(), transfers.end(), [](const UsbTransfer &transfer) {
+            return transfer.request == Ft232r::ReadPins;
+        });
+    };
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
+    chooseDirections(form, u"AAAAAAAA"_s);
+    click(form.BUT_BitMode);
+    QCOMPARE(form.BUT_BitMode->text(), u"Mode gesetzt"_s);
+    if (!view) {
+        QTest::qWait(3 * 250);
+        QCOMPARE(readPins(), 0);
+        click(form.BUT_discon);
+        return;
+    }
+    VirtualModulePanel *panel = startup.moduleView()->modulePanel(0);
+    QVERIFY(panel);
+    const auto lamps = [panel] {
+        QString shown;
+        for (int line = 7; line >= 0; --line) {
+            auto *lamp = panel->findChild<LineLamp *>(u"lamp_D%1"_s.arg(line));
+            shown += !lamp->isEnabled() ? u'-' : lamp->isLit() ? u'1' : u'0';
+        }
+        return shown;
+    };
+    QTRY_COMPARE(lamps(), u"11110111"_s);
+    const qsizetype atFirst = readPins();
+    QVERIFY(atFirst >= 1);
+    QTRY_VERIFY(readPins() > atFirst);
+    click(form.BUT_discon);
+    const qsizetype atClose = readPins();
+    QTest::qWait(3 * 250);
+    QCOMPARE(readPins(), atClose);
+    QCOMPARE(lamps(), u"--------"_s);
 }
 
 QTEST_MAIN(tst_LibftdiDriver)

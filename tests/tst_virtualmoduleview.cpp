@@ -7,6 +7,7 @@
 
 #include "app/panelstartup.h"
 #include "moduleview/linelamp.h"
+#include "moduleview/readmodule.h"
 #include "moduleview/viewplacement.h"
 #include "moduleview/virtualmodulepanel.h"
 #include "moduleview/virtualmoduleview.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -145,6 +147,9 @@ private Q_SLOTS:
     void placement();
     void closingMainWindowEndsProgram();
     void closingViewKeepsPanel();
+    void realModuleAsThePanelSetIt();
+    void realModuleReadOnlyWhileOpen();
+    void realModuleThatStopsAnswering();
 };
 
 void tst_VirtualModuleView::initTestCase() {
@@ -416,6 +421,107 @@ void tst_VirtualModuleView::closingViewKeepsPanel() {
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(panelStillThere);
     QVERIFY(!f.view->isVisible());
+}
+
+namespace {
+
+// The view of a module on a backend for real ones (--view), here the simulated backend taken
+// for one: the window on the reading layer, which reads every intervalMs.
+struct RealModuleFixture {
+    explicit RealModuleFixture(int intervalMs = ReadModule::ReadIntervalMs)
+        : reading(driver, driver, intervalMs)
+        , form(reading)
+        , view(reading, u"Modul"_s) {
+        view.showBeside(form);
+        showWindow(form);
+    }
+
+    // The reads the layer made of the module.
+    int reads() const {
+        return int(
+            std::count_if(driver.calls().begin(), driver.calls().end(), [](const DriverCall &call) {
+                return call.function == DriverFunction::GetBitMode;
+            }));
+    }
+
+    SimulatedDriver driver;
+    ReadModule reading;
+    TFRM_Main form;
+    VirtualModuleView view;
+};
+
+} // namespace
+
+void tst_VirtualModuleView::realModuleAsThePanelSetIt() {
+    // What the panel set, as the calls that worked set it, and the lines as they read.
+    RealModuleFixture f;
+    VirtualModulePanel *panel = f.view.modulePanel(0);
+    QVERIFY(panel);
+    QVERIFY(!f.view.modulePanel(1));
+    QCOMPARE(f.view.windowTitle(), u"Modul"_s);
+    QCOMPARE(labelText(panel, u"state"_s), u"geschlossen"_s);
+    QCOMPARE(labelText(panel, u"baudRate"_s), u"Baudrate: –"_s);
+    QCOMPARE(shownLamps(panel), u"--------"_s);
+
+    click(f.form.but_open);
+    QCOMPARE(labelText(panel, u"state"_s), u"geöffnet"_s);
+    // Nobody set the rate yet; the inputs read 1 through the pull-ups.
+    QCOMPARE(labelText(panel, u"baudRate"_s), u"Baudrate: –"_s);
+    QCOMPARE(shownLamps(panel), u"11111111"_s);
+    chooseFromList(f.form.CB_Baud, u"19200"_s);
+    QCOMPARE(labelText(panel, u"baudRate"_s), u"Baudrate: 19200"_s);
+    chooseDirections(f.form, u"EEEEAAAA"_s);
+    click(f.form.BUT_BitMode);
+    QCOMPARE(labelText(panel, u"bitMode"_s), u"Bit-Modus: asynchrones Bit-Bang"_s);
+    QCOMPARE(shownDirections(panel), u"OOOOIIII"_s);
+    chooseOutputs(f.form, u"10100000"_s);
+    click(f.form.BUT_Setbit);
+    QCOMPARE(shownLamps(panel), u"10101111"_s);
+    // A call that fails changes nothing shown.
+    f.driver.injectFault(DriverFunction::SetBaudRate, FT_IO_ERROR);
+    chooseFromList(f.form.CB_Baud, u"300"_s);
+    QCOMPARE(labelText(panel, u"baudRate"_s), u"Baudrate: 19200"_s);
+
+    click(f.form.BUT_discon);
+    QCOMPARE(labelText(panel, u"state"_s), u"geschlossen"_s);
+    QCOMPARE(shownLamps(panel), u"--------"_s);
+}
+
+void tst_VirtualModuleView::realModuleReadOnlyWhileOpen() {
+    // Reads only while a module is open, again and again; none before, none after.
+    RealModuleFixture f(10);
+    click(f.form.but_search);
+    QTest::qWait(100);
+    QCOMPARE(f.reads(), 0);
+    QVERIFY(!f.reading.isReading());
+    click(f.form.but_open);
+    const int atOpen = f.reads();
+    QVERIFY(atOpen >= 1);
+    QTRY_VERIFY(f.reads() >= atOpen + 3);
+    click(f.form.BUT_discon);
+    QVERIFY(!f.reading.isReading());
+    const int atClose = f.reads();
+    QTest::qWait(100);
+    QCOMPARE(f.reads(), atClose);
+}
+
+void tst_VirtualModuleView::realModuleThatStopsAnswering() {
+    // A read that fails greys the lamps, and the next one waits longer; once the module
+    // answers again, they show its lines.
+    RealModuleFixture f(10);
+    VirtualModulePanel *panel = f.view.modulePanel(0);
+    click(f.form.but_open);
+    QCOMPARE(shownLamps(panel), u"11111111"_s);
+    f.driver.injectFault(DriverFunction::GetBitMode, FT_IO_ERROR,
+                         SimulatedDriver::Persistence::UntilCleared);
+    QTRY_COMPARE(shownLamps(panel), u"--------"_s);
+    const int afterFailure = f.reads();
+    // Ten of the usual intervals bring no read while the longer wait runs.
+    QTest::qWait(100);
+    QVERIFY2(f.reads() <= afterFailure + 1, qPrintable(QString::number(f.reads() - afterFailure)));
+    f.driver.clearFaults();
+    QTRY_COMPARE_WITH_TIMEOUT(shownLamps(panel), u"11111111"_s, ReadModule::RetryMs * 3);
+    QCOMPARE(labelText(panel, u"state"_s), u"geöffnet"_s);
 }
 
 QTEST_MAIN(tst_VirtualModuleView)
