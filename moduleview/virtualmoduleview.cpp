@@ -25,6 +25,8 @@ constexpr int Gap = 8;
 // The frame of a window, while the window system has not reported it: the border and a
 // caption above.
 constexpr QMargins AssumedFrame(4, 23, 4, 4);
+// Room beyond what the modules want, for the rounding of a scale that is not whole.
+constexpr int RoundingSlack = 2;
 
 int ceilDiv(int value, int divisor) {
     return (value + divisor - 1) / divisor;
@@ -145,14 +147,29 @@ void VirtualModuleView::fitTo(QWidget &window) {
         return;
     }
 
-    const QSize wanted = modulesSize();
+    QSize wanted = modulesSize();
     const QSize smallest = QSize(panel.width(), panel.height())
                                .grownBy(margins)
                                .boundedTo(wanted)
                                .grownBy(QMargins(0, 0, scrollBar, 0));
-    const ViewPlacement placed =
+    ViewPlacement placed =
         ViewPlacement::beside(available, beside, wanted, smallest, AssumedFrame, Gap);
+    // Where the place has less room than the columns want, the modules wrap into the columns
+    // it has room for, and scroll down.
+    const int roomWidth = placed.frame.width() - AssumedFrame.left() - AssumedFrame.right();
+    const int roomColumns =
+        std::max(1, (roomWidth - margins.left() - margins.right() - scrollBar + spacing) /
+                        (panel.width() + spacing));
+    if (wanted.width() > roomWidth && roomColumns < columns) {
+        arrange(roomColumns);
+        wanted = modulesSize();
+        placed = ViewPlacement::beside(available, beside, wanted, smallest, AssumedFrame, Gap);
+    }
     QSize client = placed.frame.marginsRemoved(AssumedFrame).size();
+    // A scale that is not whole may round the view a pixel below what it asked for, which
+    // would bring up the bars for a pixel.
+    if (client == wanted)
+        client += QSize(RoundingSlack, RoundingSlack);
     // Cut in one direction, the view scrolls in it and needs room for the other's bar.
     if (client.height() < wanted.height())
         client.setWidth(std::min(client.width() + scrollBar,
