@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -318,6 +319,9 @@ void tst_VirtualModuleView::besideMainWindow() {
     QCOMPARE(f.view->font(), f.form->font());
     const QRect available = f.form->screen()->availableGeometry();
     QScrollArea *area = f.view->scrollArea();
+    // The modules wrap into the columns there is room for: nothing to scroll sideways.
+    QVERIFY(f.view->columns() >= 1);
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
     for (int index = 0; index < modules; ++index) {
         VirtualModulePanel *panel = f.view->modulePanel(index);
         area->ensureWidgetVisible(panel, 0, 0);
