@@ -81,9 +81,9 @@ bool askHost(const QString &request) {
     return answered;
 }
 
-Panel::Panel(uid_t user, const QString &program) {
+Panel::Panel(uid_t user, const QString &program, const QStringList &options) {
     m_process.setProgram(program.isEmpty() ? buildDirectory() + u"/tests/panel_remote"_s : program);
-    m_process.setArguments({u"--driver"_s, u"libftdi"_s});
+    m_process.setArguments(QStringList{u"--driver"_s, u"libftdi"_s} + options);
     m_process.setChildProcessModifier([user] {
         resetSignalsInChild();
         if (user != 0 && (setgid(user) != 0 || setuid(user) != 0))
