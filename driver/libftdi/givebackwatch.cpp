@@ -145,6 +145,9 @@ bool start() {
         watch(input);
     }
     ::close(ends[0]);
+    // A watcher that has stopped (SIGSTOP) must never hold the panel: a line that does not fit
+    // is dropped.
+    ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
     g_pipe = ends[1];
     return true;
 #else

@@ -25,7 +25,8 @@ bool start();
 bool isWatching();
 
 // The backend took this interface from the serial driver, and gave it back again. Nothing
-// when no watcher runs. Safe from any thread.
+// when no watcher runs. Safe from any thread; never waits (a line the pipe cannot take now,
+// from a watcher that was stopped, is dropped).
 void taken(int bus, int address, int interface);
 void givenBack(int bus, int address, int interface);
 
