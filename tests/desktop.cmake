@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Tests of the virtual module view and of the desktop integration, documentation and package.
 orvant_add_test(tst_virtualmoduleview tst_virtualmoduleview.cpp)
+# The main window and the view in one window, as on Wayland.
+orvant_add_test(tst_joinedwindow tst_joinedwindow.cpp)
 # The panel as it comes up: offscreen, and on an X server of its own without a window manager
 # and with one (tests/desktopsession.sh; each skips when the machine lacks what it needs).
 # scripts/test-wayland.sh runs it on Weston, Mutter and KWin, where it takes pictures of the

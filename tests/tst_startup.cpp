@@ -439,8 +439,11 @@ void tst_Startup::windowsNamedAfterDesktopEntry() {
 void tst_Startup::noEglForSoftwareDrawnWindows() {
     if (!onWayland())
         QSKIP("EGL for the windows is a question on Wayland");
-    if (QLibraryInfo::version() < QVersionNumber(6, 8))
-        QSKIP("before Qt 6.8 Qt's Wayland platform draws title bars only with EGL");
+    // Before Qt 6.8 Qt's Wayland platform draws title bars only with EGL: the panel does
+    // without it only where the compositor draws them (KWin).
+    if (QLibraryInfo::version() < QVersionNumber(6, 8) &&
+        qEnvironmentVariable("ORVANT_TEST_COMPOSITOR") != u"kwin"_s)
+        QSKIP("before Qt 6.8, EGL draws the title bars on a compositor that draws none");
     const QString program = qEnvironmentVariable("ORVANT_PANEL_BINARY");
     if (program.isEmpty())
         QSKIP("ORVANT_PANEL_BINARY names the program to start");
@@ -467,6 +470,9 @@ void tst_Startup::noEglForSoftwareDrawnWindows() {
     QVERIFY(panel.waitForFinished(10000));
     for (const char *library : {"libEGL_mesa", "libwayland-egl", "libqt-plugin-wayland-egl"})
         QVERIFY2(!mapped.contains(library), library);
+    // And nothing on stderr says how that was chosen.
+    requests += panel.readAllStandardError();
+    QVERIFY2(!requests.contains("client buffer integration"), requests.right(2000).constData());
 }
 
 QTEST_MAIN(tst_Startup)
