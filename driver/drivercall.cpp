@@ -108,7 +108,7 @@ QString formatModuleInfo(const ModuleInfo &info) {
                    QStringLiteral(", ");
     switch (info.availability) {
     case ModuleAvailability::Unknown:
-        return text + QStringLiteral("free or taken unknown");
+        return text + QStringLiteral("availability unknown");
     case ModuleAvailability::Free:
         return text + QStringLiteral("free");
     case ModuleAvailability::Taken:

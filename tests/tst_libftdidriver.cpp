@@ -9,6 +9,7 @@
 #include "testsupport.h"
 #include "toldproblems.h"
 
+#include "app/modulechoice.h"
 #include "app/panelstartup.h"
 #include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void writeIsOneBulkTransfer();
     void stalledRequest_data();
     void stalledRequest();
+    void serialNumberChoosesTheModule();
     void noPermission();
     void windowToldNoPermission();
     void noModuleFoundSaysHowToTryThePanel();
@@ -321,6 +323,27 @@ void tst_LibftdiDriver::stalledRequest() {
     // The stall was for one request only; the module goes on working.
     QCOMPARE(makeCall(), FT_STATUS(FT_OK));
     QCOMPARE(driver.FT_Close(handle), FT_STATUS(FT_OK));
+}
+
+void tst_LibftdiDriver::serialNumberChoosesTheModule() {
+    // --serial on the module: its serial number as sysfs shows it finds it, whatever number
+    // the window asks for; another serial number finds none, and the line names the one there.
+    LibftdiDriver driver{m_device->serialPortRoots()};
+    QStringList lines;
+    const auto sink = [&lines](const QString &line) { lines.append(line); };
+    ModuleChoice chosen(driver, u"ORV00001"_s, sink);
+    FT_HANDLE handle = nullptr;
+    QCOMPARE(chosen.FT_Open(3, &handle), FT_STATUS(FT_OK));
+    QVERIFY(m_device->isClaimed());
+    QCOMPARE(chosen.FT_Close(handle), FT_STATUS(FT_OK));
+    ModuleChoice other(driver, u"A50285BI"_s, sink);
+    handle = bogusHandle();
+    QCOMPARE(other.FT_Open(0, &handle), FT_STATUS(FT_DEVICE_NOT_FOUND));
+    QCOMPARE(handle, bogusHandle());
+    QCOMPARE(lines, QStringList{u"orvant-panel: there is no module with the serial number "
+                                "'A50285BI' to open: 1 module is attached, with the serial "
+                                "numbers ORV00001."_s});
+    QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
 }
 
 void tst_LibftdiDriver::noPermission() {

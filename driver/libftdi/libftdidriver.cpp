@@ -410,32 +410,52 @@ FT_STATUS LibftdiDriver::FT_Close(FT_HANDLE handle) {
     return release(**taken) ? FT_OK : FT_IO_ERROR;
 }
 
+std::optional<LibftdiDriver::ChannelPlace> LibftdiDriver::locate(int deviceNumber,
+                                                                 FT_STATUS &status) {
+    status = FT_DEVICE_NOT_FOUND;
+    if (deviceNumber < 0)
+        return std::nullopt;
+    // As for a count: libusb would wait for the kernel's probe as it starts.
+    if (refusedWhileGivingBack()) {
+        status = FT_IO_ERROR;
+        return std::nullopt;
+    }
+    libusb_context *raw = nullptr;
+    if (libusb_init(&raw) != LIBUSB_SUCCESS) {
+        status = FT_IO_ERROR;
+        return std::nullopt;
+    }
+    const LibusbContext context(raw);
+    const FtdiDeviceList list(context.get());
+    if (list.error()) {
+        status = statusFromLibusb(list.error());
+        return std::nullopt;
+    }
+    if (std::size_t(deviceNumber) >= list.channels().size())
+        return std::nullopt;
+    const FtdiDeviceList::Channel &channel = list.channels()[std::size_t(deviceNumber)];
+    libusb_device_descriptor descriptor{};
+    libusb_get_device_descriptor(channel.device, &descriptor);
+    status = FT_OK;
+    return ChannelPlace{libusb_get_bus_number(channel.device),
+                        libusb_get_device_address(channel.device), channel.interface,
+                        ftdiChannelCount(descriptor.idVendor, descriptor.idProduct)};
+}
+
 FT_STATUS LibftdiDriver::listText(const void *arg1, void *arg2, std::uint32_t flags) {
     const std::optional<ListedText::Kind> kind = ListedText::kindOf(flags);
     const std::optional<int> number = ListedText::deviceNumberOf(arg1);
     if (!kind || !arg2)
         return FT_INVALID_PARAMETER;
-    if (refusedWhileGivingBack())
-        return FT_IO_ERROR;
-    libusb_context *raw = nullptr;
-    if (libusb_init(&raw) != LIBUSB_SUCCESS)
-        return FT_IO_ERROR;
-    const LibusbContext context(raw);
-    const FtdiDeviceList list(context.get());
-    if (list.error())
-        return statusFromLibusb(list.error());
-    if (!number || std::size_t(*number) >= list.channels().size())
-        return FT_DEVICE_NOT_FOUND;
-    const FtdiDeviceList::Channel &channel = list.channels()[std::size_t(*number)];
-    libusb_device_descriptor descriptor{};
-    libusb_get_device_descriptor(channel.device, &descriptor);
-    const UsbSysfsDevice sysfs(libusb_get_bus_number(channel.device),
-                               libusb_get_device_address(channel.device), m_roots.sys);
+    FT_STATUS status = FT_DEVICE_NOT_FOUND;
+    const std::optional<ChannelPlace> place = number ? locate(*number, status) : std::nullopt;
+    if (!place)
+        return status;
+    const UsbSysfsDevice sysfs(place->bus, place->address, m_roots.sys);
     const QString chipText =
         *kind == ListedText::Kind::SerialNumber ? sysfs.serialNumber() : sysfs.product();
-    ListedText::write(
-        arg2, ListedText::ofChannel(*kind, chipText, channel.interface,
-                                    ftdiChannelCount(descriptor.idVendor, descriptor.idProduct)));
+    ListedText::write(arg2,
+                      ListedText::ofChannel(*kind, chipText, place->interface, place->channels));
     return FT_OK;
 }
 
@@ -443,38 +463,28 @@ FT_STATUS LibftdiDriver::moduleInfo(int deviceNumber, ModuleInfo *info) {
     m_lastProblem = {};
     if (!info)
         return FT_INVALID_PARAMETER;
-    if (deviceNumber < 0)
-        return FT_DEVICE_NOT_FOUND;
-    // As for a count: libusb would wait for the kernel's probe as it starts.
-    if (refusedWhileGivingBack())
-        return FT_IO_ERROR;
-    libusb_context *raw = nullptr;
-    if (libusb_init(&raw) != LIBUSB_SUCCESS)
-        return FT_IO_ERROR;
-    const LibusbContext context(raw);
-    const FtdiDeviceList list(context.get());
-    if (list.error())
-        return statusFromLibusb(list.error());
-    if (std::size_t(deviceNumber) >= list.channels().size())
-        return FT_DEVICE_NOT_FOUND;
-    const FtdiDeviceList::Channel &channel = list.channels()[std::size_t(deviceNumber)];
-    const int bus = libusb_get_bus_number(channel.device);
-    const int address = libusb_get_device_address(channel.device);
+    FT_STATUS status = FT_DEVICE_NOT_FOUND;
+    const std::optional<ChannelPlace> place = locate(deviceNumber, status);
+    if (!place)
+        return status;
+    const int bus = place->bus;
+    const int address = place->address;
+    const int interface = place->interface;
     const UsbSysfsDevice sysfs(bus, address, m_roots.sys);
     ModuleInfo found;
     found.usbPath = sysfs.portPath();
-    found.channel = channel.interface;
+    found.channel = interface;
     const auto taken = [&found](DriverProblem reason = {}) {
         found.availability = ModuleAvailability::Taken;
         found.reason = std::move(reason);
     };
-    const std::optional<QString> driver = sysfs.interfaceDriver(channel.interface);
+    const std::optional<QString> driver = sysfs.interfaceDriver(interface);
     const QByteArray node = QStringLiteral("%1/bus/usb/%2/%3")
                                 .arg(m_roots.dev)
                                 .arg(bus, 3, 10, QLatin1Char('0'))
                                 .arg(address, 3, 10, QLatin1Char('0'))
                                 .toLocal8Bit();
-    if (isOpen(bus, address, channel.interface)) {
+    if (isOpen(bus, address, interface)) {
         taken();
     } else if (driver == QStringLiteral("usbfs")) {
         taken(heldElsewhereProblem(bus, address));
@@ -487,7 +497,7 @@ FT_STATUS LibftdiDriver::moduleInfo(int deviceNumber, ModuleInfo *info) {
     } else {
         found.availability = ModuleAvailability::Free;
         if (!driver->isEmpty()) {
-            SerialPortCheck check = checkSerialPorts(bus, address, channel.interface, m_roots);
+            SerialPortCheck check = checkSerialPorts(bus, address, interface, m_roots);
             if (!check.inUse.isNone())
                 taken(std::move(check.inUse));
         }

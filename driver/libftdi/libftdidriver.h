@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 struct ftdi_context;
 
@@ -69,6 +70,16 @@ private:
     // The channel behind a handle this driver gave out and did not close, else null. The
     // handle is only looked up, never followed.
     OpenChannel *channelFor(FT_HANDLE handle) const;
+    // Where channel number deviceNumber sits, found as a count finds the channels (nothing is
+    // opened); nothing, with the status to fail with, when there is no such channel.
+    struct ChannelPlace {
+        int bus = 0;
+        int address = 0;
+        int interface = 0;
+        // The channels of its chip.
+        int channels = 1;
+    };
+    std::optional<ChannelPlace> locate(int deviceNumber, FT_STATUS &status);
     // FT_ListDevices by index: the serial number or description of one channel, from what
     // the system shows of its device (sysfs), so that nothing waits for the chip.
     FT_STATUS listText(const void *arg1, void *arg2, std::uint32_t flags);
