@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 
 #include <cstring>
 #include <optional>
@@ -32,6 +34,26 @@ bool answers(const QByteArray &path, bool abstract) {
         ::connect(socket, reinterpret_cast<const sockaddr *>(&address), length) == 0;
     ::close(socket);
     return connected;
+}
+
+// Whether a socket of that path (or of that name in Linux's abstract namespace) listens, as
+// /proc/net/unix lists them; false where that cannot be read.
+bool listening(const QByteArray &path) {
+    QFile sockets(QStringLiteral("/proc/net/unix"));
+    if (!sockets.open(QIODevice::ReadOnly))
+        return false;
+    // "Num RefCount Protocol Flags Type St Inode Path"; flag 0x10000: accepting connections.
+    constexpr unsigned long Accepting = 0x10000;
+    const QByteArray abstract = '@' + path;
+    for (QByteArray line = sockets.readLine(); !line.isEmpty(); line = sockets.readLine()) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 8 || (fields.at(7) != path && fields.at(7) != abstract))
+            continue;
+        bool isNumber = false;
+        if (fields.at(3).toULong(&isNumber, 16) & Accepting && isNumber)
+            return true;
+    }
+    return false;
 }
 
 // The value of a Qt option ("-platform wayland", "--platform=wayland"), if given.
@@ -63,8 +85,10 @@ QString xProblem(const QString &display) {
     number.toUInt(&isNumber);
     if (!isNumber)
         return {};
+    // Asked without connecting: an X server resets itself when its last client goes, and a
+    // connection made only to ask would leave a fresh server resetting as the window connects.
     const QByteArray socket = "/tmp/.X11-unix/X" + number.toLatin1();
-    if (answers(socket, true) || answers(socket, false))
+    if (listening(socket) || QFileInfo::exists(QFile::decodeName(socket)))
         return {};
     return QStringLiteral("no X server answers on display %1").arg(display);
 }
