@@ -2,6 +2,7 @@
 #include "application.h"
 
 #include "commandline.h"
+#include "displaycheck.h"
 #include "driver/diagnosticline.h"
 #include "exitdeadline.h"
 #include "optionerrors.h"
@@ -77,6 +78,16 @@ int runPanel(int argc, char **argv, const std::function<void(PanelStartup &)> &p
     case CommandLine::Action::Run:
         break;
     }
+
+    // Qt would abort with a core dump where it finds no display.
+    if (const QString missing = missingDisplay(arguments); !missing.isEmpty()) {
+        print(stderr, QStringLiteral("orvant-panel: ") + missing);
+        return 1;
+    }
+
+    // Before the application object starts Qt's threads.
+    if (commandLine.options.driver->beforeApplication)
+        commandLine.options.driver->beforeApplication();
 
     preferSoftwareBuffersOnWayland();
     QApplication app(argc, argv);

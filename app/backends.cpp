@@ -6,6 +6,7 @@
 #include "driver/tracingdriver.h"
 
 #ifdef ORVANT_HAVE_LIBFTDI
+#include "driver/libftdi/givebackwatch.h"
 #include "driver/libftdi/libftdidriver.h"
 #endif
 
@@ -45,10 +46,16 @@ DriverSelection makeD2xx(int /*modules*/, QString * /*error*/) {
     return hardware(std::make_unique<D2xxDriver>());
 }
 
+void startGiveBackWatch() {
+#ifdef ORVANT_HAVE_LIBFTDI
+    GiveBackWatch::start();
+#endif
+}
+
 constexpr std::array Backends = {
-    Backend{"simulated", "virtual modules, no hardware", true, makeSimulated},
-    Backend{"libftdi", "libftdi1 over libusb", false, makeLibftdi},
-    Backend{"d2xx", "the vendor's D2XX library", false, makeD2xx},
+    Backend{"simulated", "virtual modules, no hardware", true, makeSimulated, nullptr},
+    Backend{"libftdi", "libftdi1 over libusb", false, makeLibftdi, startGiveBackWatch},
+    Backend{"d2xx", "the vendor's D2XX library", false, makeD2xx, nullptr},
 };
 
 } // namespace

@@ -32,6 +32,10 @@ struct Backend {
     // Makes the backend, with that many modules when it has virtual ones; fails with an empty
     // selection and an error when this build lacks it. Leaves the tracing layer out.
     DriverSelection (*make)(int modules, QString *error);
+    // What the program starts for this backend before the application object exists (and so
+    // before any thread), or null: the libftdi backend's watcher, which gives the modules
+    // back however the program ends.
+    void (*beforeApplication)();
 
     QString displayName() const { return QString::fromLatin1(name); }
 };

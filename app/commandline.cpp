@@ -129,6 +129,13 @@ struct Parser {
     QCommandLineOption trace{
         QStringLiteral("trace"),
         QStringLiteral("Print every driver call with its arguments and status on stderr.")};
+    QCommandLineOption view{
+        QStringLiteral("view"),
+        QStringLiteral("Show the window \"Modul\" beside the panel for a real module too: what "
+                       "the panel set on the module it opened and the levels of its lines, read "
+                       "from the module (FT_GetBitMode) four times a second while it is open; "
+                       "the reads are not traced. The simulated driver always shows its "
+                       "modules.")};
 
     // listQtOptions: whether the help names Qt's own options too.
     explicit Parser(bool listQtOptions)
@@ -137,7 +144,7 @@ struct Parser {
         parser.setApplicationDescription(QStringLiteral(
             "Test panel for ORVANT USB I/O modules (eight lines in bit-bang mode)."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({driver, modules, device, serial, trace});
+        parser.addOptions({driver, modules, device, serial, trace, view});
         addQtOptions(parser, listQtOptions);
     }
 
@@ -214,5 +221,6 @@ CommandLine parseCommandLine(const QStringList &arguments) {
         result.options.serial = value;
     }
     result.options.trace = parser.isSet(line.trace);
+    result.options.view = parser.isSet(line.view);
     return result;
 }

@@ -15,6 +15,8 @@ struct PanelOptions {
     // The serial number of the module that "öffnen" opens instead; empty to open by number.
     QString serial;
     bool trace = false;
+    // With a backend for real modules: the view of the module opened, its lines read from it.
+    bool view = false;
 };
 
 struct CommandLine {

@@ -5,6 +5,7 @@
 
 #include "main/tfrm_main.h"
 #include "modulechoice.h"
+#include "moduleview/readmodule.h"
 #include "moduleview/virtualmoduleview.h"
 #include "problemlines.h"
 
@@ -15,12 +16,26 @@ PanelStartup::PanelStartup(const PanelOptions &options)
     if (!m_selection.backend)
         return;
     m_moduleChoice = std::make_unique<ModuleChoice>(m_selection.driver(), options.serial);
-    m_problemLines = std::make_unique<ProblemLines>(*m_moduleChoice);
-    m_window = std::make_unique<TFRM_Main>(*m_problemLines);
+    auto problemLines = std::make_unique<ProblemLines>(*m_moduleChoice);
+    // A count of none on a backend for real modules says how to try the panel without one.
+    const bool hardware = !m_selection.simulated;
+    problemLines->setHintWhenNoModule(hardware);
+    m_problemLines = std::move(problemLines);
+    // With --view, what the panel sets on a real module and what its lines read; the reads go
+    // to the backend itself.
+    Driver *windowDriver = m_problemLines.get();
+    if (hardware && options.view) {
+        m_readModule = std::make_unique<ReadModule>(*m_problemLines, *m_selection.backend);
+        windowDriver = m_readModule.get();
+    }
+    m_window = std::make_unique<TFRM_Main>(*windowDriver);
     m_window->setDeviceNumber(options.device);
+    m_window->setHintWhenNoModule(hardware);
     // Without hardware, a second window shows what the virtual modules hold.
     if (m_selection.simulated)
         m_moduleView = std::make_unique<VirtualModuleView>(*m_selection.simulated);
+    else if (m_readModule)
+        m_moduleView = std::make_unique<VirtualModuleView>(*m_readModule, QStringLiteral("Modul"));
 }
 
 PanelStartup::~PanelStartup() = default;

@@ -10,6 +10,7 @@
 
 class JoinedWindow;
 class QWidget;
+class ReadModule;
 class SimulatedDriver;
 class TFRM_Main;
 class VirtualModuleView;
@@ -42,7 +43,7 @@ public:
     // The window that holds the main window: the main window itself, or on Wayland with the
     // view, the one that holds both.
     QWidget *topLevelWindow() const;
-    // Null unless the driver is the simulated one.
+    // Null unless the driver is the simulated one, or --view was given.
     VirtualModuleView *moduleView() const { return m_moduleView.get(); }
     SimulatedDriver *simulatedDriver() const { return m_selection.simulated; }
 
@@ -53,6 +54,8 @@ private:
     std::unique_ptr<Driver> m_moduleChoice;
     // Tells the user on stderr why the driver cannot do its work.
     std::unique_ptr<Driver> m_problemLines;
+    // With --view on a backend for real modules: the module the view shows.
+    std::unique_ptr<ReadModule> m_readModule;
     // Destroyed after the two widgets it holds.
     std::unique_ptr<JoinedWindow> m_joined;
     std::unique_ptr<TFRM_Main> m_window;

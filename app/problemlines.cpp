@@ -13,7 +13,7 @@ ProblemLines::ProblemLines(Driver &inner, Sink sink)
 
 void ProblemLines::tell(const DriverProblem &problem, QStringView button) {
     if (!problem.isNone())
-        m_sink(QStringLiteral("orvant-panel: ") + TFRM_Main::reasonText(problem, button));
+        m_sink(QStringLiteral("orvant-panel: ") + TFRM_Main::reasonLine(problem, button));
 }
 
 FT_STATUS ProblemLines::told(FT_STATUS status, QStringView button) {
@@ -25,8 +25,18 @@ FT_STATUS ProblemLines::told(FT_STATUS status, QStringView button) {
     return status;
 }
 
+const QString ProblemLines::NoModuleLine =
+    QStringLiteral("orvant-panel: no module found; to try the panel without one, start it as "
+                   "'orvant-panel --driver simulated'.");
+
 FT_STATUS ProblemLines::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
-    return told(m_inner.FT_ListDevices(arg1, arg2, flags), u"suchen");
+    const FT_STATUS status = told(m_inner.FT_ListDevices(arg1, arg2, flags), u"suchen");
+    if (status == FT_OK && flags == FT_LIST_NUMBER_ONLY && arg1 && m_hintWhenNoModule &&
+        !m_noModuleTold && *static_cast<const std::uint32_t *>(arg1) == 0) {
+        m_noModuleTold = true;
+        m_sink(NoModuleLine);
+    }
+    return status;
 }
 
 FT_STATUS ProblemLines::FT_Open(int deviceNumber, FT_HANDLE *handle) {

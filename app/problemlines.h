@@ -10,15 +10,20 @@
 // The panel telling its user, in one line on stderr, why the driver cannot do its work (a
 // library that is missing, a device the user may not open): passes every call on and, when
 // one fails for a reason the driver knows, writes that reason as the panel words it
-// ("orvant-panel: " and TFRM_Main::reasonText()); after an open that worked, the driver's note
-// on it if it has one (openNote()). A reason the driver has from the start (a
-// vendor library it could not load) is told once, when this layer is made. Lines go to the
+// ("orvant-panel: " and TFRM_Main::reasonLine(), the English of the tool tip); after an open that
+// worked, the driver's note on it if it has one (openNote()). A reason the driver has from the
+// start (a vendor library it could not load) is told once, when this layer is made. Lines go to the
 // sink, by default to stderr as writeDiagnosticLine() writes them.
 class ProblemLines final : public Driver {
 public:
     using Sink = std::function<void(const QString &line)>;
 
     explicit ProblemLines(Driver &inner, Sink sink = {});
+
+    // On a backend that looks for real modules: the first count that finds none is followed
+    // by a line on how to try the panel on the simulated module (NoModuleLine), once a run.
+    void setHintWhenNoModule(bool hint) { m_hintWhenNoModule = hint; }
+    static const QString NoModuleLine;
 
     FT_STATUS FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) override;
     FT_STATUS FT_Open(int deviceNumber, FT_HANDLE *handle) override;
@@ -41,4 +46,6 @@ private:
     Sink m_sink;
     // The reason the driver had before its first call, told already.
     DriverProblem m_standing;
+    bool m_hintWhenNoModule = false;
+    bool m_noModuleTold = false;
 };

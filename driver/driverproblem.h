@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Why a backend could not do what it was asked, where the user can do something about it:
 // install a library, a udev rule, or close the program that has the module.
@@ -28,6 +29,18 @@ struct DriverProblem {
     // open the FTDI module on USB bus 001, device 002". The program that tells the user adds
     // the advice by kind (driverreport.h).
     QString text;
+    // What text names, for a program that tells the problem in words of its own (the panel's
+    // window speaks German), by kind:
+    // - NoPermission, HeldElsewhere, GivingBack: the USB bus and device, as lsusb writes them
+    //   ("001", "002");
+    // - SerialPortInUse: bus, device, the serial port and the programs that have it open
+    //   ("minicom (pid 812)", ...);
+    // - LibraryMissing: the library and, when loading it failed, what the system said and
+    //   the folders it was looked for in, if any; the library alone when it was given as a
+    //   relative path;
+    // - LibraryIncomplete: the library and the functions it lacks.
+    // Empty where a problem was made without them.
+    QStringList values = {};
 
     bool isNone() const { return kind == DriverProblemKind::None; }
     bool operator==(const DriverProblem &) const = default;

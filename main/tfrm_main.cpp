@@ -3,6 +3,7 @@
 
 #include "baudrates.h"
 #include "driver/driverreport.h"
+#include "windowreason.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -58,12 +59,20 @@ bool TFRM_Main::setWindowFont() {
     return true;
 }
 
+// The item letters are clipped in the 25-pixel groups, and "E" of the upper row is the output
+// choice; a screen reader reads what each item does instead ("D7 Ausgang", "D7 Eingang", and
+// "D7 auf 1" in the lower row), while the window shows the letters.
 TRadioGroup *TFRM_Main::makeDirectionGroup(const QString &caption) {
-    return new TRadioGroup(caption, {QStringLiteral("E"), QStringLiteral("A")}, this);
+    auto *group = new TRadioGroup(caption, {QStringLiteral("E"), QStringLiteral("A")}, this);
+    group->itemButton(0)->setAccessibleName(caption + QStringLiteral(" Ausgang"));
+    group->itemButton(1)->setAccessibleName(caption + QStringLiteral(" Eingang"));
+    return group;
 }
 
 TRadioGroup *TFRM_Main::makeOutputGroup(const QString &caption) {
-    return new TRadioGroup(caption, {QStringLiteral("E")}, this);
+    auto *group = new TRadioGroup(caption, {QStringLiteral("E")}, this);
+    group->itemButton(0)->setAccessibleName(caption + QStringLiteral(" auf 1"));
+    return group;
 }
 
 void TFRM_Main::setUpWindow() {
@@ -226,11 +235,26 @@ void TFRM_Main::showReason(QWidget *control, FT_STATUS status, QStringView butto
     setReason(control, status == FT_OK ? QString() : reasonText(m_driver.lastProblem(), button));
 }
 
+namespace {
+
+// What another program holds the user gets back by opening again, whichever control showed
+// it; a give-back that still runs refuses the very call that was made, and that is the one to
+// make again.
+QStringView retryButton(const DriverProblem &problem, QStringView button) {
+    return problem.kind == DriverProblemKind::GivingBack ? button : u"öffnen";
+}
+
+} // namespace
+
+void TFRM_Main::showHint(QWidget *control, const QString &hint) {
+    setReason(control, hint);
+}
+
 QString TFRM_Main::reasonText(const DriverProblem &problem, QStringView button) {
-    // What another program holds the user gets back by opening again, whichever control
-    // showed it; a give-back that still runs refuses the very call that was made, and that is
-    // the one to make again.
-    if (problem.kind != DriverProblemKind::GivingBack)
-        button = u"öffnen";
-    return problemSentence(problem, QStringLiteral("press \"%1\" again").arg(button));
+    return windowReason(problem, retryButton(problem, button));
+}
+
+QString TFRM_Main::reasonLine(const DriverProblem &problem, QStringView button) {
+    return problemSentence(problem,
+                           QStringLiteral("press \"%1\" again").arg(retryButton(problem, button)));
 }

@@ -47,12 +47,21 @@ public:
 
     // The module that "öffnen" opens, counted from 0 in the driver's list; 0 unless set.
     void setDeviceNumber(int number) { m_deviceNumber = number; }
+    // On a backend that looks for real modules: while the count field shows that none was
+    // found, its tool tip and accessible description say how to try the panel on the
+    // simulated module (NoModuleHint). Off unless set.
+    void setHintWhenNoModule(bool hint) { m_hintWhenNoModule = hint; }
+    static const QString NoModuleHint;
 
-    // A driver's problem in the panel's words, as a control's tool tip and the line on
-    // stderr (ProblemLines) say it: what happened, and what to do ("press "öffnen" again";
-    // button is the one that made the failed call, named where a give-back to the kernel
-    // refused that very call: "suchen" where the count failed).
+    // A driver's problem in the panel's words, as a control's tool tip and accessible
+    // description say it, in German as the window speaks (windowReason()): what happened,
+    // and what to do ("… erneut „öffnen“ drücken"; button is the one that made the failed
+    // call, named where a give-back to the kernel refused that very call: "suchen" where the
+    // count failed).
     static QString reasonText(const DriverProblem &problem, QStringView button = u"öffnen");
+    // The same problem as the line on stderr says it (ProblemLines), in English as the
+    // program's other lines there: "...; press "öffnen" again."
+    static QString reasonLine(const DriverProblem &problem, QStringView button = u"öffnen");
 
     // The controls, in the order of the window's layout description.
     TButton *const but_search = new TButton(this);
@@ -123,9 +132,12 @@ private:
     // types over a field's failure text takes them away too: connectHandlers().) button is the
     // one that tries the call once more.
     void showReason(QWidget *control, FT_STATUS status, QStringView button = u"öffnen");
+    // The same place for a note that is no failure's reason.
+    void showHint(QWidget *control, const QString &hint);
 
     Driver &m_driver;
     int m_deviceNumber = 0;
+    bool m_hintWhenNoModule = false;
     // The handle of the module opened last; written by the driver's open only.
     FT_HANDLE DeviceHandle = nullptr;
 };

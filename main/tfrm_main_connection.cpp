@@ -3,11 +3,18 @@
 
 #include "tfrm_main.h"
 
+const QString TFRM_Main::NoModuleHint =
+    QStringLiteral("Kein Modul gefunden. Ohne Modul lässt sich das Testprogramm an einem "
+                   "simulierten Modul ausprobieren: orvant-panel --driver simulated");
+
 void TFRM_Main::but_searchClick([[maybe_unused]] QObject *Sender) {
     std::uint32_t count = 0;
     const FT_STATUS status = m_driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
     ED_count->setText(status == FT_OK ? QString::number(count) : QStringLiteral("Fehler"));
-    showReason(ED_count, status, u"suchen");
+    if (status == FT_OK && count == 0 && m_hintWhenNoModule)
+        showHint(ED_count, NoModuleHint);
+    else
+        showReason(ED_count, status, u"suchen");
 }
 
 void TFRM_Main::but_openClick([[maybe_unused]] QObject *Sender) {

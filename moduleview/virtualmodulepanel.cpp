@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "virtualmodulepanel.h"
 
-#include "driver/simulated/simulateddriver.h"
 #include "linelamp.h"
+#include "modulesource.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -57,20 +57,22 @@ VirtualModulePanel::VirtualModulePanel(int index, QWidget *parent)
     layout->addLayout(lines);
 }
 
-void VirtualModulePanel::display(const VirtualModule &module) {
+void VirtualModulePanel::display(const ShownModule &module) {
     const bool attached = module.attached;
     m_state->setText(!attached     ? QStringLiteral("nicht angeschlossen")
                      : module.open ? QStringLiteral("geöffnet")
                                    : QStringLiteral("geschlossen"));
     m_baudRate->setText(
-        QStringLiteral("Baudrate: %1").arg(attached ? QString::number(module.baudRate) : Unknown));
+        QStringLiteral("Baudrate: %1")
+            .arg(attached && module.baudRate ? QString::number(*module.baudRate) : Unknown));
     QString mode = Unknown;
     if (attached)
         mode = module.bitMode == FT_BITMODE_ASYNC_BITBANG ? QStringLiteral("asynchrones Bit-Bang")
                                                           : QStringLiteral("aus");
     m_bitMode->setText(QStringLiteral("Bit-Modus: %1").arg(mode));
 
-    const std::uint8_t levels = module.lineLevels();
+    const bool levelsKnown = attached && module.levels.has_value();
+    const std::uint8_t levels = module.levels.value_or(0);
     for (std::size_t line = 0; line < 8; ++line) {
         const std::uint8_t bit = std::uint8_t(1u << line);
         QString direction = Unknown;
@@ -79,7 +81,7 @@ void VirtualModulePanel::display(const VirtualModule &module) {
                                                      : QStringLiteral("Eingang");
         m_directions[line]->setText(direction);
         m_directions[line]->setEnabled(attached);
-        m_lamps[line]->setEnabled(attached);
-        m_lamps[line]->setLit(attached && (levels & bit));
+        m_lamps[line]->setEnabled(levelsKnown);
+        m_lamps[line]->setLit(levelsKnown && (levels & bit));
     }
 }

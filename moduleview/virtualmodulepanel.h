@@ -7,10 +7,11 @@
 
 class LineLamp;
 class QLabel;
-struct VirtualModule;
+struct ShownModule;
 
-// What one virtual module holds, read-only: open or not, baud rate, bit mode, and the
-// direction and level of each line, D7 at the left to D0 at the right as on the panel.
+// What one module holds, read-only: open or not, baud rate, bit mode, and the direction and
+// level of each line, D7 at the left to D0 at the right as on the panel; a lamp is grey while
+// its level is not known.
 // The children are named for looking them up: "state", "baudRate", "bitMode", and
 // "direction_Dn" and "lamp_Dn" for each line n.
 class VirtualModulePanel final : public QGroupBox {
@@ -19,7 +20,7 @@ class VirtualModulePanel final : public QGroupBox {
 public:
     explicit VirtualModulePanel(int index, QWidget *parent = nullptr);
 
-    void display(const VirtualModule &module);
+    void display(const ShownModule &module);
 
 private:
     QLabel *const m_state;

@@ -69,6 +69,17 @@ for session in wayland mutter kwin; do
         failed+=("$session")
     fi
 done
+# The compositor going away under the program with a module open: a Weston of the test's own
+# is ended, and the module must come back (the FT232R emulated with umockdev).
+started=$SECONDS
+echo "test-wayland.sh: tst_waylandrelease"
+if [ ! -x "$build/tests/tst_waylandrelease" ]; then
+    echo "test-wayland.sh: tst_waylandrelease skipped: not built (the build lacks umockdev or libftdi)"
+elif LC_ALL=C.UTF-8 umockdev-wrapper "$build/tests/tst_waylandrelease"; then
+    echo "test-wayland.sh: tst_waylandrelease passed in $((SECONDS - started)) s"
+else
+    failed+=("tst_waylandrelease")
+fi
 if [ "${#failed[@]}" -gt 0 ]; then
     echo "test-wayland.sh: failed on ${failed[*]}" >&2
     exit 1

@@ -143,6 +143,9 @@ void tst_CommandLine::parse_data() {
                              << 1 << 0 << false << QString();
     QTest::newRow("d2xx traced") << QStringList{u"--trace"_s, u"--driver"_s, u"d2xx"_s} << A::Run
                                  << u"d2xx"_s << 1 << 0 << true << QString();
+    QTest::newRow("libftdi with the view")
+        << QStringList{u"--driver"_s, u"libftdi"_s, u"--view"_s} << A::Run << u"libftdi"_s << 1 << 0
+        << false << QString();
     QTest::newRow("Qt's own options pass")
         << QStringList{u"-platform"_s, u"offscreen"_s, u"-style"_s,
                        u"fusion"_s,    u"--driver"_s,  u"simulated"_s}
@@ -276,6 +279,7 @@ void tst_CommandLine::parse() {
         QCOMPARE(result.options.modules, modules);
         QCOMPARE(result.options.device, device);
         QCOMPARE(result.options.trace, trace);
+        QCOMPARE(result.options.view, arguments.contains(u"--view"_s));
     }
 }
 
@@ -381,7 +385,7 @@ void tst_CommandLine::programHelpAndVersion() {
     QCOMPARE(help.exitCode, 0);
     for (const QString &word :
          {u"--driver <name>"_s, u"simulated"_s, u"libftdi"_s, u"d2xx"_s, u"--modules <N>"_s,
-          u"--device <N>"_s, u"--trace"_s, u"--version"_s, u"--help-all"_s})
+          u"--device <N>"_s, u"--trace"_s, u"--view"_s, u"--version"_s, u"--help-all"_s})
         QVERIFY2(help.out.contains(word), qPrintable(word));
     QVERIFY2(help.out.startsWith(u"Usage: orvant-panel [options]"_s), qPrintable(help.out));
     QVERIFY(!help.out.contains(u"platformtheme"_s));

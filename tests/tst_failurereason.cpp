@@ -2,8 +2,9 @@
 // The reason behind a failure text, for a user who started the panel without a terminal:
 // where the driver knows why a call failed (the vendor library is missing, no permission, the
 // module is held elsewhere or its serial port is in use), the control that shows the failure
-// text carries the line the panel writes on stderr as its tool tip and accessible
-// description, until it shows something else. The texts of the window stay as they are.
+// text carries it as its tool tip and accessible description, in German as the window
+// speaks, until it shows something else; the line on stderr says the same in English. The
+// texts of the window stay as they are.
 // The libftdi backend's reasons are shown on the emulated module in tst_libftdidriver and
 // tst_libftdibusy.
 
@@ -24,6 +25,8 @@
 #include <QToolTip>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(DriverProblem)
 
 namespace {
 
@@ -63,11 +66,17 @@ QList<QWidget *> outcomeControls(TFRM_Main &form) {
     return {form.ED_count, form.ED_state, form.PAN_Baud, form.BUT_BitMode};
 }
 
-// The problem most rows inject, and the sentence the panel shows for it.
+// The problem most rows inject, as the libftdi backend gives it, the sentence the window
+// shows for it and the line on stderr.
 const DriverProblem HeldElsewhere{DriverProblemKind::HeldElsewhere,
-                                  u"the module is held elsewhere"_s};
+                                  u"the FTDI module on USB bus 001, device 002 is in use"_s,
+                                  {u"001"_s, u"002"_s}};
 const QString HeldElsewhereReason =
-    u"the module is held elsewhere; close that program and press \"öffnen\" again."_s;
+    u"Das FTDI-Modul an USB-Bus 001, Gerät 002 ist belegt: ein anderes Programm hat es in "
+    "Besitz (ein zweites Testprogramm oder ein Programm mit libusb); dieses Programm schließen "
+    "und erneut „öffnen“ drücken."_s;
+const QString HeldElsewhereLine = u"orvant-panel: the FTDI module on USB bus 001, device 002 is "
+                                  "in use; close that program and press \"öffnen\" again."_s;
 
 // The backends keep a reason and tell nobody; the panel's start-up writes its line on stderr
 // (ProblemLines, problemLines() here). The offscreen platform adds warnings of its own.
@@ -115,9 +124,13 @@ private Q_SLOTS:
     void eachRefusalToldOnStderr();
     void adviceByKind_data();
     void adviceByKind();
+    void windowSaysItInGerman_data();
+    void windowSaysItInGerman();
     void vendorLibraryUnusable_data();
     void vendorLibraryUnusable();
     void vendorLibraryFailureWithoutReason();
+    void noModuleFoundSaysHowToTryThePanel_data();
+    void noModuleFoundSaysHowToTryThePanel();
 };
 
 void tst_FailureReason::initTestCase() {
@@ -156,10 +169,9 @@ void tst_FailureReason::reasonUntilTheControlShowsSomethingElse() {
         chooseDirections(form, u"EAAAAAAE"_s);
     QWidget *control = outcomeControl(form, operation);
 
-    const QString reason = u"module 0 cannot do it; close that program and press \"öffnen\" "
-                           "again."_s;
+    const QString reason = HeldElsewhereReason;
     panel.driver.injectFault(function, FT_IO_ERROR, SimulatedDriver::Persistence::Once,
-                             {DriverProblemKind::HeldElsewhere, u"module 0 cannot do it"_s});
+                             HeldElsewhere);
     expectNoLine();
     perform(form, operation);
     QCOMPARE(outcomeText(form, operation), failed);
@@ -187,11 +199,9 @@ void tst_FailureReason::failureWithoutReasonTakesTheOldOneAway() {
     // The same failure text for another cause must not keep a reason that no longer holds.
     PanelFixture panel;
     TFRM_Main &form = *panel.form;
-    const QString reason = u"the module is in use; close that program and press \"öffnen\" "
-                           "again."_s;
+    const QString reason = HeldElsewhereReason;
     panel.driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
-                             SimulatedDriver::Persistence::Once,
-                             {DriverProblemKind::HeldElsewhere, u"the module is in use"_s});
+                             SimulatedDriver::Persistence::Once, HeldElsewhere);
     expectNoLine();
     click(form.but_open);
     QCOMPARE(form.ED_state->toolTip(), reason);
@@ -279,12 +289,14 @@ void tst_FailureReason::typingOverTheFailureTextTakesTheReason() {
 void tst_FailureReason::toolTipAppearsUnderTheMouse() {
     PanelFixture panel;
     TFRM_Main &form = *panel.form;
-    const QString reason = u"no permission to open the module; install the udev rule "
-                           "60-orvant-panel.rules (see README, \"Real hardware\") and plug the "
-                           "module in again."_s;
-    panel.driver.injectFault(
-        DriverFunction::Open, FT_DEVICE_NOT_OPENED, SimulatedDriver::Persistence::Once,
-        {DriverProblemKind::NoPermission, u"no permission to open the module"_s});
+    const QString reason = u"Keine Berechtigung, das FTDI-Modul an USB-Bus 001, Gerät 002 zu "
+                           "öffnen; die udev-Regel 60-orvant-panel.rules installieren (siehe "
+                           "README, „Real hardware“) und das Modul neu einstecken."_s;
+    panel.driver.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
+                             SimulatedDriver::Persistence::Once,
+                             {DriverProblemKind::NoPermission,
+                              u"no permission to open the FTDI module on USB bus 001, device 002"_s,
+                              {u"001"_s, u"002"_s}});
     expectNoLine();
     click(form.but_open);
     // The mouse comes to rest on the state field, as a user's does who wonders why.
@@ -301,12 +313,15 @@ void tst_FailureReason::reasonThroughTheTrace() {
     TracingDriver tracing(simulated, [&traced](const QString &line) { traced.append(line); });
     TFRM_Main form(tracing);
     showWindow(form);
-    const QString reason = u"the module's serial port is open in another program; close it "
-                           "there first, then press \"öffnen\" again."_s;
-    simulated.injectFault(DriverFunction::Open, FT_DEVICE_NOT_OPENED,
-                          SimulatedDriver::Persistence::Once,
-                          {DriverProblemKind::SerialPortInUse,
-                           u"the module's serial port is open in another program"_s});
+    const QString reason = u"Die serielle Schnittstelle /dev/ttyUSB0 des FTDI-Moduls an USB-Bus "
+                           "001, Gerät 002 ist in minicom (pid 812) geöffnet; sie dort zuerst "
+                           "schließen, dann erneut „öffnen“ drücken."_s;
+    simulated.injectFault(
+        DriverFunction::Open, FT_DEVICE_NOT_OPENED, SimulatedDriver::Persistence::Once,
+        {DriverProblemKind::SerialPortInUse,
+         u"the serial port /dev/ttyUSB0 of the FTDI module on USB bus 001, device 002 is open "
+         "in minicom (pid 812)"_s,
+         {u"001"_s, u"002"_s, u"/dev/ttyUSB0"_s, u"minicom (pid 812)"_s}});
     expectNoLine();
     click(form.but_open);
     QCOMPARE(form.ED_state->toolTip(), reason);
@@ -331,8 +346,7 @@ void tst_FailureReason::eachRefusalToldOnStderr() {
     click(form.but_open);
     click(form.but_open);
     QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
-    const QString line = u"orvant-panel: "_s + HeldElsewhereReason;
-    QCOMPARE(told.lines, (QStringList{line, line}));
+    QCOMPARE(told.lines, (QStringList{HeldElsewhereLine, HeldElsewhereLine}));
 }
 
 void tst_FailureReason::adviceByKind_data() {
@@ -371,20 +385,91 @@ void tst_FailureReason::adviceByKind() {
     QFETCH(QString, sentence);
     QCOMPARE(problemSentence({kind, u"X"_s}, tryAgain), sentence);
     if (tryAgain.startsWith(u"press"_s))
-        QCOMPARE(TFRM_Main::reasonText({kind, u"X"_s}), sentence);
+        QCOMPARE(TFRM_Main::reasonLine({kind, u"X"_s}), sentence);
+}
+
+void tst_FailureReason::windowSaysItInGerman_data() {
+    // What happened is worded from the problem's values, the advice by kind; a problem made
+    // without values keeps its text.
+    QTest::addColumn<DriverProblem>("problem");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("shown");
+    const QStringList place{u"001"_s, u"002"_s};
+    QTest::newRow("no permission")
+        << DriverProblem{DriverProblemKind::NoPermission, u"x"_s, place} << u"öffnen"_s
+        << u"Keine Berechtigung, das FTDI-Modul an USB-Bus 001, Gerät 002 zu öffnen; die "
+           "udev-Regel 60-orvant-panel.rules installieren (siehe README, „Real hardware“) und "
+           "das Modul neu einstecken."_s;
+    QTest::newRow("held elsewhere, from the count")
+        << DriverProblem{DriverProblemKind::HeldElsewhere, u"x"_s, place} << u"suchen"_s
+        << HeldElsewhereReason;
+    QTest::newRow("giving back, from the count")
+        << DriverProblem{DriverProblemKind::GivingBack, u"x"_s, place} << u"suchen"_s
+        << u"Das FTDI-Modul an USB-Bus 001, Gerät 002 wird noch an den seriellen Treiber des "
+           "Kernels (ftdi_sio) zurückgegeben, der auf eine Antwort des Moduls wartet; in einigen "
+           "Sekunden erneut „suchen“ drücken oder das Modul abziehen und wieder einstecken."_s;
+    QTest::newRow("serial port, two programs")
+        << DriverProblem{DriverProblemKind::SerialPortInUse, u"x"_s,
+                         place + QStringList{u"/dev/ttyUSB1"_s,
+                                             u"minicom (pid 812), screen (pid 907)"_s}}
+        << u"öffnen"_s
+        << u"Die serielle Schnittstelle /dev/ttyUSB1 des FTDI-Moduls an USB-Bus 001, Gerät 002 "
+           "ist in minicom (pid 812), screen (pid 907) geöffnet; sie dort zuerst schließen, dann "
+           "erneut „öffnen“ drücken."_s;
+    QTest::newRow("library not loaded, three folders")
+        << DriverProblem{DriverProblemKind::LibraryMissing,
+                         u"x"_s,
+                         {u"libftd2xx.so"_s, u"no such file"_s, u"/a"_s, u"/b"_s, u"/c"_s}}
+        << u"öffnen"_s
+        << u"Die D2XX-Bibliothek „libftd2xx.so“ konnte nicht aus /a, /b oder /c geladen werden "
+           "(no such file); kein Modul ist erreichbar."_s;
+    QTest::newRow("library not loaded from a path")
+        << DriverProblem{DriverProblemKind::LibraryMissing,
+                         u"x"_s,
+                         {u"/opt/libftd2xx.so"_s, u"no such file"_s}}
+        << u"öffnen"_s
+        << u"Die D2XX-Bibliothek „/opt/libftd2xx.so“ konnte nicht geladen werden (no such file); "
+           "kein Modul ist erreichbar."_s;
+    QTest::newRow("library given as a relative path")
+        << DriverProblem{DriverProblemKind::LibraryMissing, u"x"_s, {u"lib/ftd2xx.so"_s}}
+        << u"öffnen"_s
+        << u"Die D2XX-Bibliothek „lib/ftd2xx.so“ ist kein absoluter Pfad; kein Modul ist "
+           "erreichbar."_s;
+    QTest::newRow("library lacks two functions")
+        << DriverProblem{DriverProblemKind::LibraryIncomplete,
+                         u"x"_s,
+                         {u"ftd2xx.dll"_s, u"FT_Write"_s, u"FT_Close"_s}}
+        << u"öffnen"_s
+        << u"Der D2XX-Bibliothek „ftd2xx.dll“ fehlen FT_Write, FT_Close; kein Modul ist "
+           "erreichbar."_s;
+    QTest::newRow("without values")
+        << DriverProblem{DriverProblemKind::HeldElsewhere, u"module 0 is taken"_s} << u"öffnen"_s
+        << u"Module 0 is taken; dieses Programm schließen und erneut „öffnen“ drücken."_s;
+}
+
+void tst_FailureReason::windowSaysItInGerman() {
+    QFETCH(DriverProblem, problem);
+    QFETCH(QString, button);
+    QFETCH(QString, shown);
+    QCOMPARE(TFRM_Main::reasonText(problem, button), shown);
 }
 
 void tst_FailureReason::vendorLibraryUnusable_data() {
     QTest::addColumn<QString>("library");
     QTest::addColumn<DriverProblemKind>("kind");
     QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
     QTest::newRow("missing library")
         << u"/nonexistent/libftd2xx-missing.so"_s << DriverProblemKind::LibraryMissing
         << u"^orvant-panel: the D2XX library .*libftd2xx-missing.* could not be loaded .+; no "
-           "module can be reached\\.$"_s;
+           "module can be reached\\.$"_s
+        << u"^Die D2XX-Bibliothek „/nonexistent/libftd2xx-missing.so“ konnte nicht geladen "
+           "werden \\(.+\\); kein Modul ist erreichbar\\.$"_s;
     QTest::newRow("missing function")
         << FakeLibraryWithoutWrite << DriverProblemKind::LibraryIncomplete
-        << u"^orvant-panel: the D2XX library .* lacks FT_Write; no module can be reached\\.$"_s;
+        << u"^orvant-panel: the D2XX library .* lacks FT_Write; no module can be reached\\.$"_s
+        << u"^Der D2XX-Bibliothek „.*libfake_ftd2xx_without_write.so“ fehlt FT_Write; kein "
+           "Modul ist erreichbar\\.$"_s;
 }
 
 void tst_FailureReason::vendorLibraryUnusable() {
@@ -392,6 +477,7 @@ void tst_FailureReason::vendorLibraryUnusable() {
     QFETCH(QString, library);
     QFETCH(DriverProblemKind, kind);
     QFETCH(QString, line);
+    QFETCH(QString, shown);
     const QRegularExpression stderrLine(line);
     expectNoLine();
     D2xxDriver backend(library);
@@ -401,7 +487,7 @@ void tst_FailureReason::vendorLibraryUnusable() {
     Driver &driver = told.driver;
     QCOMPARE(driver.lastProblem().kind, kind);
     const QString reason = TFRM_Main::reasonText(driver.lastProblem());
-    QVERIFY2(stderrLine.match(u"orvant-panel: "_s + reason).hasMatch(), qPrintable(reason));
+    QVERIFY2(QRegularExpression(shown).match(reason).hasMatch(), qPrintable(reason));
 
     TFRM_Main form(driver);
     showWindow(form);
@@ -440,6 +526,56 @@ void tst_FailureReason::vendorLibraryFailureWithoutReason() {
     QCOMPARE(form.ED_state->toolTip(), QString());
     QVERIFY(driver.lastProblem().isNone());
     *state = FakeD2xxState{};
+}
+
+void tst_FailureReason::noModuleFoundSaysHowToTryThePanel_data() {
+    // On a backend for real modules, a count of none says how to try the panel without one:
+    // in the count field while it shows the 0, on stderr once a run.
+    QTest::addColumn<bool>("hardware");
+    QTest::newRow("hardware backend") << true;
+    QTest::newRow("simulated backend") << false;
+}
+
+void tst_FailureReason::noModuleFoundSaysHowToTryThePanel() {
+    QFETCH(bool, hardware);
+    SimulatedDriver simulated;
+    ToldProblems told(simulated);
+    told.driver.setHintWhenNoModule(hardware);
+    TFRM_Main form(told.driver);
+    form.setHintWhenNoModule(hardware);
+    showWindow(form);
+    const QString hint = hardware ? u"Kein Modul gefunden. Ohne Modul lässt sich das "
+                                    "Testprogramm an einem simulierten Modul ausprobieren: "
+                                    "orvant-panel --driver simulated"_s
+                                  : QString();
+    const QStringList line = hardware ? QStringList{u"orvant-panel: no module found; to try the "
+                                                    "panel without one, start it as "
+                                                    "'orvant-panel --driver simulated'."_s}
+                                      : QStringList();
+
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"1"_s);
+    QCOMPARE(form.ED_count->toolTip(), QString());
+    simulated.unplug(0);
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"0"_s);
+    QCOMPARE(form.ED_count->toolTip(), hint);
+    QCOMPARE(accessibleDescription(form.ED_count), hint);
+    QCOMPARE(told.lines, line);
+    // Found again, the note goes; none again, it is back in the field, not on stderr.
+    simulated.replug(0);
+    click(form.but_search);
+    QCOMPARE(form.ED_count->toolTip(), QString());
+    simulated.unplug(0);
+    click(form.but_search);
+    click(form.but_search);
+    QCOMPARE(form.ED_count->toolTip(), hint);
+    QCOMPARE(told.lines, line);
+    // A failed count shows its own reason, or none.
+    simulated.injectFault(DriverFunction::ListDevices, FT_IO_ERROR);
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"Fehler"_s);
+    QCOMPARE(form.ED_count->toolTip(), QString());
 }
 
 QTEST_MAIN(tst_FailureReason)

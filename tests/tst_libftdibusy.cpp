@@ -228,7 +228,9 @@ void tst_LibftdiBusy::secondWindowIsToldWhy() {
     // Without a terminal the reason is on the state field, for the mouse and a screen reader.
     QCOMPARE(secondDriver.lastProblem().kind, DriverProblemKind::HeldElsewhere);
     const QString reason = second.ED_state->toolTip();
-    QVERIFY2(HeldLine.match(u"orvant-panel: "_s + reason).hasMatch(), qPrintable(reason));
+    QCOMPARE(reason, u"Das FTDI-Modul an USB-Bus 001, Gerät 002 ist belegt: ein anderes Programm "
+                     "hat es in Besitz (ein zweites Testprogramm oder ein Programm mit libusb); "
+                     "dieses Programm schließen und erneut „öffnen“ drücken."_s);
     QCOMPARE(second.ED_state->accessibleDescription(), reason);
     QCOMPARE(first.ED_state->toolTip(), QString());
 

@@ -5,12 +5,17 @@
 // (handles, failed opens, lists, a module pulled out, the window on it, the close on
 // destruction) is the driver contract's, tst_contract_libftdi.
 
+#include "panelsteps.h"
 #include "testsupport.h"
 #include "toldproblems.h"
 
 #include "app/modulechoice.h"
+#include "app/panelstartup.h"
 #include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
+#include "moduleview/linelamp.h"
+#include "moduleview/virtualmodulepanel.h"
+#include "moduleview/virtualmoduleview.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +27,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -90,6 +96,9 @@ private Q_SLOTS:
     void serialNumberChoosesTheModule();
     void noPermission();
     void windowToldNoPermission();
+    void noModuleFoundSaysHowToTryThePanel();
+    void viewReadsTheLinesOnlyWithTheOption_data();
+    void viewReadsTheLinesOnlyWithTheOption();
 
 private:
     // Opens the module and forgets the transfers of the open.
@@ -388,8 +397,11 @@ void tst_LibftdiDriver::windowToldNoPermission() {
     QVERIFY2(told.toldOnce(line), qPrintable(told.lines.join(u'\n')));
     QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
     QCOMPARE(driver.lastProblem().kind, DriverProblemKind::NoPermission);
+    // The window says it in German, what happened worded from the backend's values.
     const QString reason = form.ED_state->toolTip();
-    QVERIFY2(line.match(u"orvant-panel: "_s + reason).hasMatch(), qPrintable(reason));
+    QCOMPARE(reason, u"Keine Berechtigung, das FTDI-Modul an USB-Bus 001, Gerät 002 zu öffnen; "
+                     "die udev-Regel 60-orvant-panel.rules installieren (siehe README, „Real "
+                     "hardware“) und das Modul neu einstecken."_s);
     QCOMPARE(form.ED_state->accessibleDescription(), reason);
 
     QVERIFY(m_device->setNodeMode(0666));
@@ -402,6 +414,84 @@ void tst_LibftdiDriver::windowToldNoPermission() {
     QCOMPARE(form.ED_state->accessibleDescription(), QString());
     click(form.BUT_discon);
     QCOMPARE(m_device->boundDriver(), u"ftdi_sio"_s);
+}
+
+void tst_LibftdiDriver::noModuleFoundSaysHowToTryThePanel() {
+    // The panel as the program starts it on the libftdi backend: a count of none points to the
+    // simulated module; a module found takes the note away.
+    PanelOptions options;
+    options.driver = findBackend(u"libftdi");
+    PanelStartup startup(options);
+    QVERIFY(startup.isValid());
+    TFRM_Main &form = *startup.window();
+    startup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"1"_s);
+    QCOMPARE(form.ED_count->toolTip(), QString());
+    m_device->unplug();
+    click(form.but_search);
+    QCOMPARE(form.ED_count->text(), u"0"_s);
+    QCOMPARE(form.ED_count->toolTip(), TFRM_Main::NoModuleHint);
+}
+
+void tst_LibftdiDriver::viewReadsTheLinesOnlyWithTheOption_data() {
+    QTest::addColumn<bool>("view");
+    QTest::newRow("--view") << true;
+    QTest::newRow("without it") << false;
+}
+
+void tst_LibftdiDriver::viewReadsTheLinesOnlyWithTheOption() {
+    // With --view the module's lines are read from the chip while it is open, so that an
+    // input shows what it reads (D3 held low outside); without it the chip gets the panel's
+    // own requests only.
+    QFETCH(bool, view);
+    PanelOptions options;
+    options.driver = findBackend(u"libftdi");
+    options.view = view;
+    PanelStartup startup(options);
+    QVERIFY(startup.isValid());
+    QCOMPARE(startup.moduleView() != nullptr, view);
+    TFRM_Main &form = *startup.window();
+    startup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    m_device->chip().setLineStuck(3, false);
+    const auto readPins = [this] {
+        const QList<UsbTransfer> transfers = m_device->controlTransfers();
+        return std::count_if(transfers.begin(), transfers.end(), [](const UsbTransfer &transfer) {
+            return transfer.request == Ft232r::ReadPins;
+        });
+    };
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geöffnet"_s);
+    chooseDirections(form, u"AAAAAAAA"_s);
+    click(form.BUT_BitMode);
+    QCOMPARE(form.BUT_BitMode->text(), u"Mode gesetzt"_s);
+    if (!view) {
+        QTest::qWait(3 * 250);
+        QCOMPARE(readPins(), 0);
+        click(form.BUT_discon);
+        return;
+    }
+    VirtualModulePanel *panel = startup.moduleView()->modulePanel(0);
+    QVERIFY(panel);
+    const auto lamps = [panel] {
+        QString shown;
+        for (int line = 7; line >= 0; --line) {
+            auto *lamp = panel->findChild<LineLamp *>(u"lamp_D%1"_s.arg(line));
+            shown += !lamp->isEnabled() ? u'-' : lamp->isLit() ? u'1' : u'0';
+        }
+        return shown;
+    };
+    QTRY_COMPARE(lamps(), u"11110111"_s);
+    const qsizetype atFirst = readPins();
+    QVERIFY(atFirst >= 1);
+    QTRY_VERIFY(readPins() > atFirst);
+    click(form.BUT_discon);
+    const qsizetype atClose = readPins();
+    QTest::qWait(3 * 250);
+    QCOMPARE(readPins(), atClose);
+    QCOMPARE(lamps(), u"--------"_s);
 }
 
 QTEST_MAIN(tst_LibftdiDriver)

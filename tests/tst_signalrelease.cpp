@@ -3,7 +3,8 @@
 // emulated with umockdev: as after closing the window, the module's interface is released and
 // the kernel's serial driver attached again, so its serial port comes back. So too when the
 // reader of its trace has gone or stopped reading: a line that cannot be written neither ends
-// nor freezes the program.
+// nor freezes the program. And so too when the program ends without running any code of its
+// own (killed, or dumping core): its watcher gives the module back.
 
 #include "childsignals.h"
 #include "emulatedft232r.h"
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void traceNotRead_data();
     void traceNotRead();
     void quitSignalDumpsCore();
+    void endedWithoutItsOwnCode_data();
+    void endedWithoutItsOwnCode();
 
 private:
     // Starts the program with a user who clicks "öffnen" once the window shows, and waits until the
@@ -159,6 +162,42 @@ void tst_SignalRelease::quitSignalDumpsCore() {
     QVERIFY2(program.waitForFinished(20000), "the program did not end");
     QCOMPARE(program.exitStatus(), QProcess::CrashExit);
     QCOMPARE(program.exitCode(), int(SIGQUIT));
+    // The watcher gives the module back all the same.
+    QTRY_VERIFY_WITH_TIMEOUT(device.boundDriver() == u"ftdi_sio"_s, 10000);
+}
+
+void tst_SignalRelease::endedWithoutItsOwnCode_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("wholeGroup");
+    QTest::newRow("SIGKILL") << int(SIGKILL) << false;
+    // As a session's end or `kill -9 -PGID` does it: the watcher is not in the group.
+    QTest::newRow("SIGKILL to the process group") << int(SIGKILL) << true;
+    QTest::newRow("SIGABRT, a crash") << int(SIGABRT) << false;
+}
+
+void tst_SignalRelease::endedWithoutItsOwnCode() {
+    QFETCH(int, number);
+    QFETCH(bool, wholeGroup);
+    const EmulatedFt232r device;
+    QVERIFY2(device.isValid(), qPrintable(device.error()));
+    QProcess program;
+    program.setChildProcessModifier([] {
+        resetSignalsInChild();
+        // A group of its own, which the test can signal whole; and no core file.
+        ::setpgid(0, 0);
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+    });
+    startOpened(program, {});
+    QVERIFY(device.isClaimed());
+    const pid_t pid = pid_t(program.processId());
+    ::kill(wholeGroup ? -pid : pid, number);
+    QVERIFY2(program.waitForFinished(20000), "the program did not end");
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    // The kernel's serial driver is bound again, once, soon after the end.
+    QTRY_VERIFY_WITH_TIMEOUT(device.boundDriver() == u"ftdi_sio"_s, 10000);
+    QVERIFY(!device.isClaimed());
+    QCOMPARE(device.driverEvents(), (QStringList{u"detached ftdi_sio"_s, u"attached ftdi_sio"_s}));
 }
 
 QTEST_GUILESS_MAIN(tst_SignalRelease)

@@ -7,15 +7,21 @@
 
 #include "app/panelstartup.h"
 #include "moduleview/linelamp.h"
+#include "moduleview/readmodule.h"
+#include "moduleview/viewplacement.h"
 #include "moduleview/virtualmodulepanel.h"
 #include "moduleview/virtualmoduleview.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -136,9 +142,15 @@ private Q_SLOTS:
     void linesInPanelOrder();
     void severalModules();
     void readOnly();
+    void besideMainWindow_data();
     void besideMainWindow();
+    void placement_data();
+    void placement();
     void closingMainWindowEndsProgram();
     void closingViewKeepsPanel();
+    void realModuleAsThePanelSetIt();
+    void realModuleReadOnlyWhileOpen();
+    void realModuleThatStopsAnswering();
 };
 
 void tst_VirtualModuleView::initTestCase() {
@@ -292,19 +304,95 @@ void tst_VirtualModuleView::readOnly() {
     QVERIFY(f.driver.calls().empty());
 }
 
+void tst_VirtualModuleView::besideMainWindow_data() {
+    QTest::addColumn<int>("modules");
+    QTest::newRow("one module") << 1;
+    QTest::newRow("sixteen modules") << 16;
+}
+
 void tst_VirtualModuleView::besideMainWindow() {
-    ViewFixture f;
+    // The view lies on the screen, clear of the main window where the screen has room for
+    // both; what does not fit scrolls, and every module can be scrolled to.
+    QFETCH(int, modules);
+    ViewFixture f(modules);
     QVERIFY(!f.view->testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(f.view->font(), f.form->font());
+    const QRect available = f.form->screen()->availableGeometry();
+    QScrollArea *area = f.view->scrollArea();
+    // The modules wrap into the columns there is room for: nothing to scroll sideways.
+    QVERIFY(f.view->columns() >= 1);
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+    for (int index = 0; index < modules; ++index) {
+        VirtualModulePanel *panel = f.view->modulePanel(index);
+        area->ensureWidgetVisible(panel, 0, 0);
+        const QRect seen(panel->mapTo(area->viewport(), QPoint()), panel->size());
+        QVERIFY2(area->viewport()->rect().contains(seen),
+                 qPrintable(u"module %1 at %2"_s.arg(index).arg(QDebug::toString(seen))));
+    }
     // On Wayland the compositor places both windows, and the program does not learn where;
     // tst_startup looks at the screen there.
     if (QGuiApplication::platformName() == u"wayland"_s)
         QSKIP("Wayland leaves placing windows to the compositor");
     const QRect main = f.form->frameGeometry();
     const QRect view = f.view->frameGeometry();
-    QVERIFY2(view.left() > main.right(),
-             qPrintable(u"%1 vs %2"_s.arg(view.left()).arg(main.right())));
-    QCOMPARE(view.top(), main.top());
+    const QString where = u"view %1, main window %2, screen %3"_s.arg(
+        QDebug::toString(view), QDebug::toString(main), QDebug::toString(available));
+    QVERIFY2(available.contains(view), qPrintable(where));
+    if (modules == 1)
+        QVERIFY2(!view.intersects(main), qPrintable(where));
+}
+
+void tst_VirtualModuleView::placement_data() {
+    // Screens in logical pixels: 1366 x 768 at scale 1 and 1.5, a full-HD screen, one too
+    // small for both windows. The main window's frame stands where the panel puts it.
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QString>("side");
+    const QRect laptop(0, 0, 1366, 740);
+    const QRect scaled(0, 0, 911, 494);
+    const QSize one(440, 162);
+    const QSize sixteen(1760, 660);
+    QTest::newRow("1366, one module, right") << laptop << one << u"right"_s;
+    QTest::newRow("1366, sixteen modules, right and cut") << laptop << sixteen << u"right"_s;
+    // Too narrow beside it, and too low below it: the view goes over it, the main window in
+    // front.
+    QTest::newRow("scale 1.5, one module, over") << scaled << one << u"over"_s;
+    QTest::newRow("scale 1.5, sixteen modules, over and cut") << scaled << sixteen << u"over"_s;
+    QTest::newRow("1024 x 900, below") << QRect(0, 0, 1024, 900) << sixteen << u"below"_s;
+    QTest::newRow("full HD, sixteen modules, right")
+        << QRect(0, 0, 1920, 1050) << sixteen << u"right"_s;
+    QTest::newRow("second screen to the left, right")
+        << QRect(-1280, 0, 1280 + 1366, 740) << one << u"right"_s;
+}
+
+void tst_VirtualModuleView::placement() {
+    QFETCH(QRect, available);
+    QFETCH(QSize, wanted);
+    QFETCH(QString, side);
+    const QRect main(188, 91, 418, 350);
+    const QMargins frame(4, 23, 4, 4);
+    const QSize smallest(440, 162);
+    const QRect placed = ViewPlacement::beside(available, main, wanted, smallest, frame, 8).frame;
+    const QString where = u"%1 beside %2 on %3"_s.arg(
+        QDebug::toString(placed), QDebug::toString(main), QDebug::toString(available));
+    QVERIFY2(available.contains(placed), qPrintable(where));
+    // Never smaller than one module where the screen has room for that, never larger than
+    // wanted.
+    QVERIFY2(placed.width() >= qMin(smallest.width() + 8, available.width()), qPrintable(where));
+    QVERIFY2(placed.width() <= wanted.width() + 8 && placed.height() <= wanted.height() + 27,
+             qPrintable(where));
+    if (side == u"right") {
+        // Level with it, unless the view is taller than the room below its top.
+        QVERIFY2(placed.left() > main.right(), qPrintable(where));
+        if (placed.height() <= available.bottom() - main.top())
+            QCOMPARE(placed.top(), main.top());
+    } else if (side == u"below") {
+        QVERIFY2(placed.top() > main.bottom(), qPrintable(where));
+        if (placed.width() <= available.right() - main.left())
+            QCOMPARE(placed.left(), main.left());
+    } else {
+        QVERIFY2(placed.intersects(main), qPrintable(where));
+    }
 }
 
 void tst_VirtualModuleView::closingMainWindowEndsProgram() {
@@ -337,6 +425,107 @@ void tst_VirtualModuleView::closingViewKeepsPanel() {
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(panelStillThere);
     QVERIFY(!f.view->isVisible());
+}
+
+namespace {
+
+// The view of a module on a backend for real ones (--view), here the simulated backend taken
+// for one: the window on the reading layer, which reads every intervalMs.
+struct RealModuleFixture {
+    explicit RealModuleFixture(int intervalMs = ReadModule::ReadIntervalMs)
+        : reading(driver, driver, intervalMs)
+        , form(reading)
+        , view(reading, u"Modul"_s) {
+        view.showBeside(form);
+        showWindow(form);
+    }
+
+    // The reads the layer made of the module.
+    int reads() const {
+        return int(
+            std::count_if(driver.calls().begin(), driver.calls().end(), [](const DriverCall &call) {
+                return call.function == DriverFunction::GetBitMode;
+            }));
+    }
+
+    SimulatedDriver driver;
+    ReadModule reading;
+    TFRM_Main form;
+    VirtualModuleView view;
+};
+
+} // namespace
+
+void tst_VirtualModuleView::realModuleAsThePanelSetIt() {
+    // What the panel set, as the calls that worked set it, and the lines as they read.
+    RealModuleFixture f;
+    VirtualModulePanel *panel = f.view.modulePanel(0);
+    QVERIFY(panel);
+    QVERIFY(!f.view.modulePanel(1));
+    QCOMPARE(f.view.windowTitle(), u"Modul"_s);
+    QCOMPARE(labelText(panel, u"state"_s), u"geschlossen"_s);
+    QCOMPARE(labelText(panel, u"baudRate"_s), u"Baudrate: –"_s);
+    QCOMPARE(shownLamps(panel), u"--------"_s);
+
+    click(f.form.but_open);
+    QCOMPARE(labelText(panel, u"state"_s), u"geöffnet"_s);
+    // Nobody set the rate yet; the inputs read 1 through the pull-ups.
+    QCOMPARE(labelText(panel, u"baudRate"_s), u"Baudrate: –"_s);
+    QCOMPARE(shownLamps(panel), u"11111111"_s);
+    chooseFromList(f.form.CB_Baud, u"19200"_s);
+    QCOMPARE(labelText(panel, u"baudRate"_s), u"Baudrate: 19200"_s);
+    chooseDirections(f.form, u"EEEEAAAA"_s);
+    click(f.form.BUT_BitMode);
+    QCOMPARE(labelText(panel, u"bitMode"_s), u"Bit-Modus: asynchrones Bit-Bang"_s);
+    QCOMPARE(shownDirections(panel), u"OOOOIIII"_s);
+    chooseOutputs(f.form, u"10100000"_s);
+    click(f.form.BUT_Setbit);
+    QCOMPARE(shownLamps(panel), u"10101111"_s);
+    // A call that fails changes nothing shown.
+    f.driver.injectFault(DriverFunction::SetBaudRate, FT_IO_ERROR);
+    chooseFromList(f.form.CB_Baud, u"300"_s);
+    QCOMPARE(labelText(panel, u"baudRate"_s), u"Baudrate: 19200"_s);
+
+    click(f.form.BUT_discon);
+    QCOMPARE(labelText(panel, u"state"_s), u"geschlossen"_s);
+    QCOMPARE(shownLamps(panel), u"--------"_s);
+}
+
+void tst_VirtualModuleView::realModuleReadOnlyWhileOpen() {
+    // Reads only while a module is open, again and again; none before, none after.
+    RealModuleFixture f(10);
+    click(f.form.but_search);
+    QTest::qWait(100);
+    QCOMPARE(f.reads(), 0);
+    QVERIFY(!f.reading.isReading());
+    click(f.form.but_open);
+    const int atOpen = f.reads();
+    QVERIFY(atOpen >= 1);
+    QTRY_VERIFY(f.reads() >= atOpen + 3);
+    click(f.form.BUT_discon);
+    QVERIFY(!f.reading.isReading());
+    const int atClose = f.reads();
+    QTest::qWait(100);
+    QCOMPARE(f.reads(), atClose);
+}
+
+void tst_VirtualModuleView::realModuleThatStopsAnswering() {
+    // A read that fails greys the lamps, and the next one waits longer; once the module
+    // answers again, they show its lines.
+    RealModuleFixture f(10);
+    VirtualModulePanel *panel = f.view.modulePanel(0);
+    click(f.form.but_open);
+    QCOMPARE(shownLamps(panel), u"11111111"_s);
+    f.driver.injectFault(DriverFunction::GetBitMode, FT_IO_ERROR,
+                         SimulatedDriver::Persistence::UntilCleared);
+    QTRY_COMPARE(shownLamps(panel), u"--------"_s);
+    const int afterFailure = f.reads();
+    // Ten of the usual intervals bring no read while the longer wait runs.
+    QTest::qWait(100);
+    QVERIFY2(f.reads() <= afterFailure + 1, qPrintable(QString::number(f.reads() - afterFailure)));
+    f.driver.clearFaults();
+    QTRY_COMPARE_WITH_TIMEOUT(shownLamps(panel), u"11111111"_s, ReadModule::RetryMs * 3);
+    QCOMPARE(labelText(panel, u"state"_s), u"geöffnet"_s);
 }
 
 QTEST_MAIN(tst_VirtualModuleView)

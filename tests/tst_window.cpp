@@ -7,6 +7,7 @@
 
 #include "main/baudrates.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void controlsInDeclarationOrder();
     void layoutAsTheWindowsTestReadsIt();
     void radioGroupItems();
+    void itemsReadAsWhatTheyDo_data();
+    void itemsReadAsWhatTheyDo();
     void captionsFit();
     void tabOrder();
     void tabKeyVisitsControlsInOrder();
@@ -324,6 +327,43 @@ void tst_Window::radioGroupItems() {
     QCOMPARE(f.PAN_Baud->frameShadow(), QFrame::Raised);
     QVERIFY(f.PAN_Baud->alignment() & Qt::AlignHCenter);
     QVERIFY(f.Label5->wordWrap());
+}
+
+void tst_Window::itemsReadAsWhatTheyDo_data() {
+    QTest::addColumn<int>("line");
+    QTest::addColumn<bool>("upperRow");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("name");
+    // The upper row's "E" is the output choice, which a reader would take for "Eingang".
+    for (int line = 0; line < 8; ++line) {
+        const QString prefix = u"D%1"_s.arg(line);
+        QTest::addRow("%s output", qPrintable(prefix))
+            << line << true << 0 << u"E"_s << prefix + u" Ausgang"_s;
+        QTest::addRow("%s input", qPrintable(prefix))
+            << line << true << 1 << u"A"_s << prefix + u" Eingang"_s;
+        QTest::addRow("%s level 1", qPrintable(prefix))
+            << line << false << 0 << u"E"_s << prefix + u" auf 1"_s;
+    }
+}
+
+void tst_Window::itemsReadAsWhatTheyDo() {
+    QFETCH(int, line);
+    QFETCH(bool, upperRow);
+    QFETCH(int, item);
+    QFETCH(QString, shown);
+    QFETCH(QString, name);
+    PanelFixture panel;
+    TRadioGroup *group =
+        upperRow ? panel.form->directionGroup(line) : panel.form->outputGroup(line);
+    QRadioButton *button = group->itemButton(item);
+    QCOMPARE(button->text(), shown);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    // The group keeps its caption as its name.
+    QCOMPARE(QAccessible::queryAccessibleInterface(group)->text(QAccessible::Name),
+             u"D%1"_s.arg(line));
 }
 
 void tst_Window::captionsFit() {

@@ -17,16 +17,20 @@ bool isBareName(const QString &library) {
 
 // The line for a library that could not be loaded: looked up by name, it says in which
 // folders.
-QString notLoadedMessage(const QLibrary &library) {
+DriverProblem notLoadedProblem(const QLibrary &library) {
     QString from;
+    QStringList values{library.fileName(), library.errorString()};
     if (isBareName(library.fileName())) {
         QStringList folders = librarySearchFolders();
+        values += folders;
         const QString last = folders.takeLast();
         from = folders.isEmpty() ? u" from %1"_s.arg(last)
                                  : u" from %1 or %2"_s.arg(folders.join(u", "_s), last);
     }
-    return u"the D2XX library '%1' could not be loaded%2 (%3)"_s.arg(library.fileName(), from,
-                                                                     library.errorString());
+    return {DriverProblemKind::LibraryMissing,
+            u"the D2XX library '%1' could not be loaded%2 (%3)"_s.arg(library.fileName(), from,
+                                                                      library.errorString()),
+            values};
 }
 
 // Looks name up in library; adds it to missing when it is not there.
@@ -64,13 +68,14 @@ bool D2xxDriver::load() {
         // A relative path would be taken from whatever folder the panel was started in.
         m_loadProblem = {
             DriverProblemKind::LibraryMissing,
-            u"the D2XX library '%1' is not an absolute path"_s.arg(m_library.fileName())};
+            u"the D2XX library '%1' is not an absolute path"_s.arg(m_library.fileName()),
+            {m_library.fileName()}};
         return false;
     }
     // However the backend was made, the library is looked up by name only where it belongs.
     restrictLibrarySearch();
     if (!m_library.load()) {
-        m_loadProblem = {DriverProblemKind::LibraryMissing, notLoadedMessage(m_library)};
+        m_loadProblem = notLoadedProblem(m_library);
         return false;
     }
     QStringList missing;
@@ -88,7 +93,8 @@ bool D2xxDriver::load() {
     if (!missing.isEmpty()) {
         m_loadProblem = {DriverProblemKind::LibraryIncomplete,
                          QStringLiteral("the D2XX library '%1' lacks %2")
-                             .arg(m_library.fileName(), missing.join(QStringLiteral(", ")))};
+                             .arg(m_library.fileName(), missing.join(QStringLiteral(", "))),
+                         QStringList{m_library.fileName()} + missing};
         return false;
     }
     return true;

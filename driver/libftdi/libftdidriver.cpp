@@ -3,6 +3,7 @@
 
 #include "driver/listedtext.h"
 #include "ftdidevicelist.h"
+#include "givebackwatch.h"
 #include "libftdistatus.h"
 #include "serialportusers.h"
 #include "usbsysfs.h"
@@ -76,23 +77,32 @@ QString moduleName(int bus, int address) {
     return QStringLiteral("the FTDI module on USB ") + usbPlace(bus, address);
 }
 
+// Bus and device as lsusb writes them, for a problem's values.
+QStringList placeValues(int bus, int address) {
+    return {QStringLiteral("%1").arg(bus, 3, 10, QLatin1Char('0')),
+            QStringLiteral("%1").arg(address, 3, 10, QLatin1Char('0'))};
+}
+
 DriverProblem accessDeniedProblem(int bus, int address) {
     return {DriverProblemKind::NoPermission,
-            QStringLiteral("no permission to open %1").arg(moduleName(bus, address))};
+            QStringLiteral("no permission to open %1").arg(moduleName(bus, address)),
+            placeValues(bus, address)};
 }
 
 DriverProblem givingBackProblem(int bus, int address) {
     return {DriverProblemKind::GivingBack,
             QStringLiteral("%1 is still being given back to the kernel's serial driver "
                            "(ftdi_sio), which waits for the module to answer")
-                .arg(moduleName(bus, address))};
+                .arg(moduleName(bus, address)),
+            placeValues(bus, address)};
 }
 
 DriverProblem heldElsewhereProblem(int bus, int address) {
     return {DriverProblemKind::HeldElsewhere,
             QStringLiteral("%1 is in use: another program has claimed it (another panel, or a "
                            "program on libusb)")
-                .arg(moduleName(bus, address))};
+                .arg(moduleName(bus, address)),
+            placeValues(bus, address)};
 }
 
 // The program names and pids, "minicom (pid 812), screen (pid 907)".
@@ -122,9 +132,11 @@ SerialPortCheck checkSerialPorts(int bus, int address, int interface,
     for (const QString &port : SerialPortUsers::portsOf(bus, address, interface, roots)) {
         const SerialPortUsers::Scan scan = SerialPortUsers::usersOf(port, roots);
         if (!scan.users.isEmpty()) {
+            const QString programs = programList(scan.users);
             check.inUse = {DriverProblemKind::SerialPortInUse,
                            QStringLiteral("the serial port %1 of %2 is open in %3")
-                               .arg(port, moduleName(bus, address), programList(scan.users))};
+                               .arg(port, moduleName(bus, address), programs),
+                           placeValues(bus, address) + QStringList{port, programs}};
             return check;
         }
         if (!scan.complete && check.cutShort.isEmpty())
@@ -184,11 +196,14 @@ bool LibftdiDriver::release(OpenChannel &channel) {
         libusb_set_auto_detach_kernel_driver(usb, 0);
         released = libusb_release_interface(usb, interface) == LIBUSB_SUCCESS;
     }
-    m_giveBack.start({channel.bus, channel.address, channel.interface}, [ftdi, usb, interface] {
-        if (usb)
-            libusb_attach_kernel_driver(usb, interface);
-        ftdi_free(ftdi);
-    });
+    m_giveBack.start({channel.bus, channel.address, channel.interface},
+                     [ftdi, usb, interface, bus = channel.bus, address = channel.address,
+                      channelInterface = channel.interface] {
+                         if (usb)
+                             libusb_attach_kernel_driver(usb, interface);
+                         ftdi_free(ftdi);
+                         GiveBackWatch::givenBack(bus, address, channelInterface);
+                     });
     m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
     return released;
 }
@@ -288,6 +303,10 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
         }
         cutShort = std::move(check.cutShort);
     }
+    // Named to the watcher before the claim takes the serial driver away, so that an end at
+    // any moment from here on finds it named.
+    if (serialDriverBound)
+        GiveBackWatch::taken(channel->bus, channel->address, channel->interface);
     if (const int result = ftdi_usb_open_dev(ftdi.get(), found.device); result < 0) {
         // Asked before the give-back starts: the kernel holds the device while it probes.
         if (accessDenied(found.device, result))
@@ -301,7 +320,10 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
                 {channel->bus, channel->address, channel->interface},
                 [bus = channel->bus, address = channel->address, interface = found.interface] {
                     giveBackToKernel(bus, address, interface);
+                    GiveBackWatch::givenBack(bus, address, interface);
                 });
+        else if (serialDriverBound)
+            GiveBackWatch::givenBack(channel->bus, channel->address, channel->interface);
         m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
         return statusFromOpen(result);
     }

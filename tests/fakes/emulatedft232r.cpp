@@ -158,6 +158,7 @@ EmulatedFt232r::~EmulatedFt232r() {
         g_object_unref(completion.urb);
     if (m_handler)
         g_object_unref(m_handler);
+    setClaimedBy(nullptr);
     if (m_testbed)
         g_object_unref(m_testbed);
 }
@@ -205,7 +206,24 @@ QStringList EmulatedFt232r::driverRequests() const {
 
 bool EmulatedFt232r::isClaimed() const {
     const std::lock_guard lock(m_mutex);
-    return m_claimedBy != nullptr;
+    return claimHeld();
+}
+
+void EmulatedFt232r::setClaimedBy(UMockdevIoctlClient *client) {
+    if (client)
+        g_object_ref(client);
+    if (m_claimedBy)
+        g_object_unref(m_claimedBy);
+    m_claimedBy = client;
+}
+
+bool EmulatedFt232r::claimHeld() const {
+    return m_claimedBy && umockdev_ioctl_client_get_connected(m_claimedBy);
+}
+
+void EmulatedFt232r::dropClaimOfClosedNode() {
+    if (m_claimedBy && !claimHeld())
+        setClaimedBy(nullptr);
 }
 
 void EmulatedFt232r::stallNextBulkOut() {
@@ -253,7 +271,7 @@ bool EmulatedFt232r::claim(UMockdevIoctlClient *client, int &error) {
         error = EBUSY;
         return false;
     }
-    m_claimedBy = client;
+    setClaimedBy(client);
     return true;
 }
 
@@ -270,6 +288,7 @@ void EmulatedFt232r::handleLocked(UMockdevIoctlClient *client) {
         umockdev_ioctl_client_complete(client, -1, ENODEV);
         return;
     }
+    dropClaimOfClosedNode();
     switch (request) {
     case USBDEVFS_SUBMITURB:
         submitUrb(client);
@@ -305,7 +324,7 @@ void EmulatedFt232r::handleLocked(UMockdevIoctlClient *client) {
         if (m_claimedBy != client)
             error = EINVAL;
         else
-            m_claimedBy = nullptr;
+            setClaimedBy(nullptr);
         break;
     case USBDEVFS_DISCONNECT_CLAIM: {
         data = resolveArgument<usbdevfs_disconnect_claim>(client);

@@ -28,7 +28,8 @@ typedef struct _UMockdevIoctlData UMockdevIoctlData;
 // Needs the umockdev preload library (umockdev-wrapper); see unavailableReason().
 //
 // umockdev 0.17 does not tell the emulation when a node is closed, so an interface claimed
-// through a node stays claimed until it is released; the kernel would release it on close.
+// through a node stays claimed until it is released or the process that had the node open
+// has ended (its connection to the emulation gone); the kernel would release it on close.
 class EmulatedFt232r {
 public:
     using Transfer = UsbTransfer;
@@ -137,8 +138,13 @@ private:
     QString m_driver = QString::fromLatin1(SerialDriver);
     QStringList m_driverEvents;
     QStringList m_driverRequests;
-    // The open node that claimed interface 0, if any; only compared, never followed.
-    const UMockdevIoctlClient *m_claimedBy = nullptr;
+    // The open node that claimed interface 0, if any, with a reference held. Once its
+    // connection has gone (the process that had it open ended), the claim goes with it, as
+    // the kernel releases it when the node is closed.
+    UMockdevIoctlClient *m_claimedBy = nullptr;
+    void setClaimedBy(UMockdevIoctlClient *client);
+    bool claimHeld() const;
+    void dropClaimOfClosedNode();
     bool m_unplugged = false;
     // No request: m_stallRequest and m_ignoreRequest hold a bRequest, or this.
     static constexpr int NoRequest = -1;

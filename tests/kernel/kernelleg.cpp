@@ -80,14 +80,14 @@ bool askHost(const QString &request) {
     return answered;
 }
 
-Panel::Panel(uid_t user, const QString &program) {
+Panel::Panel(uid_t user, const QString &program, const QStringList &options) {
     process().setChildProcessModifier([user] {
         resetSignalsInChild();
         if (user != 0 && (setgid(user) != 0 || setuid(user) != 0))
             _exit(125);
     });
     start(program.isEmpty() ? buildDirectory() + u"/tests/panel_remote"_s : program,
-          {u"--driver"_s, u"libftdi"_s}, StartTimeout);
+          QStringList{u"--driver"_s, u"libftdi"_s} + options, StartTimeout);
 }
 
 } // namespace KernelLeg

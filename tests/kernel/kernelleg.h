@@ -42,8 +42,9 @@ bool askHost(const QString &request);
 // The program on its own start-up, clicked through panel_remote, on the libftdi backend.
 class Panel : public RemotePanel {
 public:
-    // As root, or as `user` from `program`: a copy of panel_remote that the user can reach.
-    explicit Panel(uid_t user = 0, const QString &program = {});
+    // As root, or as `user` from `program`: a copy of panel_remote that the user can reach;
+    // with more options after --driver libftdi if given.
+    explicit Panel(uid_t user = 0, const QString &program = {}, const QStringList &options = {});
 
     bool isReady() { return ready(StartTimeout) == QStringLiteral("ready"); }
 };

@@ -108,6 +108,7 @@ private Q_SLOTS:
     void writeNotTaken();
     void cablePulled();
     void stoppedChip();
+    void viewReadsTheChip();
     void cleanup();
     void cleanupTestCase();
 
@@ -473,9 +474,10 @@ void tst_KernelGadget::stoppedChip() {
                  refusal.contains(u"press \"öffnen\" again"_s) &&
                  refusal.contains(u"press \"suchen\" again"_s),
              qPrintable(refusal));
-    // The fields' tool tips tell it as the lines on stderr do.
+    // The fields' tool tips tell it as the lines on stderr do, in the window's German.
     for (const QString &reason : {stateReason, countReason})
-        QVERIFY2(reason.contains(u"is still being given back to the kernel's serial driver"_s),
+        QVERIFY2(reason.contains(u"wird noch an den seriellen Treiber des Kernels (ftdi_sio) "
+                                 "zurückgegeben"_s),
                  qPrintable(reason));
     QCOMPARE(exitCode, 0);
     QVERIFY2(endTime <= EndBound, qPrintable(u"%1 ms"_s.arg(endTime)));
@@ -496,6 +498,30 @@ void tst_KernelGadget::stoppedChip() {
           qPrintable(times(taken)), secondEnd, qPrintable(sysfsState()));
     QVERIFY2(longest <= OperationBound, qPrintable(times(taken)));
     QVERIFY2(secondEnd <= EndBound, qPrintable(u"%1 ms"_s.arg(secondEnd)));
+}
+
+// With --view the panel shows the chip's lines as FT_GetBitMode reads them through the kernel:
+// the outputs as set, an input as held outside (D2 low), the others through their pull-ups.
+void tst_KernelGadget::viewReadsTheChip() {
+    Panel panel(0, {}, {u"--view"_s});
+    QVERIFY2(panel.isReady(), qPrintable(panel.standardError()));
+    QCOMPARE(panel.command(u"lamps"_s), u"lamps: --------"_s);
+    QCOMPARE(panel.command(u"öffnen"_s), u"state: geöffnet"_s);
+    QCOMPARE(panel.command(u"mode EEEEAAAA"_s), u"mode: Mode gesetzt"_s);
+    QCOMPARE(m_gadget->command(u"stuck 2 0"_s), u"ok"_s);
+    QCOMPARE(panel.command(u"setbit 10100000"_s), u"written"_s);
+    QString lamps;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     lamps = panel.command(u"lamps"_s);
+                     return lamps == u"lamps: 10101011"_s;
+                 },
+                 Timeout),
+             qPrintable(lamps + u", the chip: "_s + m_gadget->command(u"state"_s)));
+    qInfo("evidence: the view after setbit 10100000 with D2 held low: %s; the chip: %s",
+          qPrintable(lamps), qPrintable(m_gadget->command(u"state"_s)));
+    QCOMPARE(m_gadget->command(u"healthy"_s), u"ok"_s);
+    closeWindow(panel);
 }
 
 void tst_KernelGadget::cleanup() {

@@ -188,6 +188,8 @@ void tst_KernelUsb::endings_data() {
     QTest::newRow("SIGTERM") << QString() << int(SIGTERM);
     QTest::newRow("SIGINT") << QString() << int(SIGINT);
     QTest::newRow("SIGHUP") << QString() << int(SIGHUP);
+    // Nothing of the program runs: its watcher gives the module back.
+    QTest::newRow("SIGKILL") << QString() << int(SIGKILL);
 }
 
 // Every way of letting the module go gives the interface back to ftdi_sio, and its serial
@@ -210,7 +212,7 @@ void tst_KernelUsb::endings() {
         QCOMPARE(m_panel->ended(), 0);
     } else {
         ::kill(pid_t(m_panel->pid()), signalNumber);
-        QCOMPARE(m_panel->ended(), 0);
+        QCOMPARE(m_panel->ended(), signalNumber == SIGKILL ? -1 : 0);
     }
     QVERIFY2(serialPortBack(), qPrintable(sysfsState()));
     qInfo("evidence: after %s: %s", QTest::currentDataTag(), qPrintable(sysfsState()));

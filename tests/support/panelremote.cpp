@@ -15,6 +15,8 @@
 //                          e.g. but_search, clicked n times)
 //   library             -> "library: <the file of the vendor library in the process, or
 //                          nothing>"
+//   lamps               -> "lamps: <D7 to D0>"     (the lamps of the view's first module: 1
+//                          lit, 0 dark, - grey; "lamps: no view" without one)
 //   schließen           closes the window; the program ends as it does when the user closes it
 //
 // "ready" comes first, once the window is on screen; commands that come before it wait for it.
@@ -26,6 +28,9 @@
 #include "app/panelstartup.h"
 #include "main/baudrates.h"
 #include "main/tfrm_main.h"
+#include "moduleview/linelamp.h"
+#include "moduleview/virtualmodulepanel.h"
+#include "moduleview/virtualmoduleview.h"
 #include "panelsteps.h"
 #include "testsupport.h"
 
@@ -92,7 +97,20 @@ void click(TFRM_Main &window, const QString &command) {
     answer((button ? u"clicked "_s : u"no such button: "_s) + words.join(QLatin1Char(' ')));
 }
 
-void perform(TFRM_Main &window, const QString &command) {
+// The lamps of the view's first module, D7 first.
+QString lamps(const VirtualModuleView *view) {
+    const VirtualModulePanel *panel = view ? view->modulePanel(0) : nullptr;
+    if (!panel)
+        return u"no view"_s;
+    QString shown;
+    for (int line = 7; line >= 0; --line) {
+        const auto *lamp = panel->findChild<LineLamp *>(u"lamp_D%1"_s.arg(line));
+        shown += !lamp ? u'?' : !lamp->isEnabled() ? u'-' : lamp->isLit() ? u'1' : u'0';
+    }
+    return shown;
+}
+
+void perform(TFRM_Main &window, const VirtualModuleView *view, const QString &command) {
     const QString word = command.section(QLatin1Char(' '), 0, 0);
     const QString argument = command.section(QLatin1Char(' '), 1);
     if (word == u"suchen"_s) {
@@ -128,6 +146,8 @@ void perform(TFRM_Main &window, const QString &command) {
         click(window, command);
     } else if (word == u"library"_s) {
         answer(u"library: "_s + loadedVendorLibrary());
+    } else if (word == u"lamps"_s) {
+        answer(u"lamps: "_s + lamps(view));
     } else if (word == u"schließen"_s) {
         window.close();
     } else {
@@ -140,9 +160,10 @@ void perform(TFRM_Main &window, const QString &command) {
 // the window's thread; once the window has gone, it hands over nothing.
 class CommandInput : public QObject {
 public:
-    explicit CommandInput(TFRM_Main *window)
+    CommandInput(TFRM_Main *window, VirtualModuleView *view)
         : QObject(window)
-        , m_window(window) {
+        , m_window(window)
+        , m_view(view) {
         m_handOver->receiver = this;
         std::thread(readInput, m_handOver).detach();
     }
@@ -195,11 +216,12 @@ private:
         if (!m_started)
             m_waiting.append(command);
         else if (m_window)
-            perform(*m_window, command);
+            perform(*m_window, m_view, command);
     }
 
     const std::shared_ptr<HandOver> m_handOver = std::make_shared<HandOver>();
     QPointer<TFRM_Main> m_window;
+    QPointer<VirtualModuleView> m_view;
     bool m_started = false;
     QStringList m_waiting;
 };
@@ -209,7 +231,7 @@ private:
 int main(int argc, char **argv) {
     return runPanel(argc, argv, [](PanelStartup &panel) {
         TFRM_Main *window = panel.window();
-        auto *input = new CommandInput(window);
+        auto *input = new CommandInput(window, panel.moduleView());
         QTimer::singleShot(0, window, [window, input] {
             if (QTest::qWaitForWindowExposed(window))
                 answer(u"ready"_s);
