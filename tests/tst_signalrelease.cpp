@@ -180,7 +180,8 @@ void tst_SignalRelease::endedWithoutItsOwnCode() {
     QFETCH(bool, wholeGroup);
     const EmulatedFt232r device;
     QVERIFY2(device.isValid(), qPrintable(device.error()));
-    QProcess program;
+    RemotePanel panel;
+    QProcess &program = panel.process();
     program.setChildProcessModifier([] {
         resetSignalsInChild();
         // A group of its own, which the test can signal whole; and no core file.
@@ -188,7 +189,9 @@ void tst_SignalRelease::endedWithoutItsOwnCode() {
         const rlimit none{0, 0};
         ::setrlimit(RLIMIT_CORE, &none);
     });
-    startOpened(program, {});
+    startOpened(panel, {});
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(device.isClaimed());
     const pid_t pid = pid_t(program.processId());
     ::kill(wholeGroup ? -pid : pid, number);
