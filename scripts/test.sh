@@ -68,7 +68,7 @@ done
 source "$root/scripts/setup.sh"
 cd "$root"
 export QT_QPA_PLATFORM=offscreen
-jobs="$(nproc)"
+jobs="${ORVANT_JOBS:-$(nproc)}"
 
 leg_ci() {
     cmake --preset ci

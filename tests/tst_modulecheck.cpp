@@ -180,6 +180,8 @@ void tst_ModuleCheck::asBuilt() {
     QVERIFY(run.out.endsWith(u"Result: PASS, every row holds.\n"_s));
     const bool cutShort = run.out.contains(rowOf(u"serial port users"_s, u"not all looked at"_s));
     if (cutShort)
+        qInfo("the look for programs on the serial port was cut short: %s", qPrintable(run.err));
+    if (cutShort)
         QVERIFY2(QRegularExpression(u"^orvant-module-check: [^\n]* without a full check of its "
                                     "serial port [^\n]*\n$"_s)
                      .match(run.err)
