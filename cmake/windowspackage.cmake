@@ -52,9 +52,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "test panel for ORVANT USB I/O modules")
 set(CPACK_PACKAGE_FILE_NAME orvant-panel-${PROJECT_VERSION}-win64)
 set(CPACK_GENERATOR ZIP)
 
-# The installer, made with wixl (Debian's package wixl) when the build machine has it.
-find_program(ORVANT_WIXL wixl NO_CMAKE_FIND_ROOT_PATH)
-find_program(ORVANT_WIXL_HEAT wixl-heat NO_CMAKE_FIND_ROOT_PATH)
+# The installer, made with wixl (Debian's package wixl) when the build machine has it
+# (ORVANT_WIXL and ORVANT_WIXL_HEAT, looked for in the top CMakeLists.txt).
 if(ORVANT_WIXL AND ORVANT_WIXL_HEAT)
     list(APPEND CPACK_GENERATOR External)
     set(CPACK_EXTERNAL_ENABLE_STAGING ON)
@@ -64,7 +63,7 @@ if(ORVANT_WIXL AND ORVANT_WIXL_HEAT)
     set(CPACK_ORVANT_WXS ${PROJECT_SOURCE_DIR}/packaging/windows/orvant-panel.wxs)
     set(CPACK_ORVANT_ICON ${PROJECT_SOURCE_DIR}/packaging/windows/orvant-panel.ico)
 else()
-    message(STATUS "Windows installer: not made (needs wixl and wixl-heat, Debian's wixl)")
+    message(STATUS "Windows installer: not made (needs wixl and wixl-heat: Debian package wixl)")
 endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# What the scripts share, sourced by them: orvant_install_packages ROOT [PART...] installs
-# the Debian packages of scripts/packages.txt that are missing (those of the parts named, or
-# of all parts; through sudo when not root, which needs sudo for apt-get only), and
-# orvant_build installs those of the part "run" (or the parts named) and builds one preset;
+# What the scripts share, sourced by them: orvant_packages ROOT [PART...] prints the Debian
+# packages of scripts/packages.txt (those of the parts named, or of all parts), one a line;
+# orvant_install_packages ROOT [PART...] installs those that are missing (through sudo when
+# not root, which needs sudo for apt-get only), and orvant_build installs those of the part
+# "run" (or the parts named) and builds one preset;
 # orvant_ftdi_module_attached says whether an FTDI module is plugged in.
 set -euo pipefail
 
-orvant_install_packages() {
+orvant_packages() {
     local list="$1/scripts/packages.txt"
     shift
     # The parts of the list wanted: those named, or all of them.
     local wanted=" $* "
-    local part="" missing=() package
+    local part="" package
     while read -r package; do
         package="${package%%#*}"
         package="${package//[[:space:]]/}"
@@ -24,10 +25,19 @@ orvant_install_packages() {
         if [ "$wanted" != "  " ] && [[ "$wanted" != *" $part "* ]]; then
             continue
         fi
+        echo "$package"
+    done <"$list"
+}
+
+orvant_install_packages() {
+    local missing=() package packages
+    packages="$(orvant_packages "$@")"
+    while read -r package; do
+        [ -n "$package" ] || continue
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$package")
         fi
-    done <"$list"
+    done <<<"$packages"
     [ "${#missing[@]}" -eq 0 ] && return 0
 
     # apt-get itself through sudo (not env or a shell), so that a sudo rule for apt-get alone

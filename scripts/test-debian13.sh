@@ -42,10 +42,14 @@ in_root() {
     orvant_install_packages "$root" run linux kernel
     step_done "packages"
 
-    cmake --preset ci
+    mkdir -p build/logs
+    cmake --preset ci 2>&1 | tee build/logs/debian13-configure.log
     cmake --build --preset ci -j "$jobs"
     step_done "ci build"
     ctest --preset ci -j "$jobs"
+    # As every leg of scripts/test.sh: no test left out for want of a package installed here.
+    "$root/scripts/check-not-run.sh" "run linux kernel" build/logs/debian13-configure.log \
+        build/ci/Testing/Temporary/LastTest.log
     step_done "ci tests"
     # The kernel leg on Debian 13's own kernel (6.12), with both of its chips.
     scripts/test-kernel.sh build/ci

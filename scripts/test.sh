@@ -4,23 +4,27 @@
 # legs named (scripts/test.sh ci asan: the Linux legs only), or all of them when none is named,
 # always in the order of the table below. Each leg first installs what is missing of its own
 # parts of scripts/packages.txt. scripts/test.sh --help lists the legs and what each needs.
-# Exits non-zero when anything fails, 2 on an unknown leg.
+# A leg that fails does not stop the others; a leg also fails when a test it should run was
+# not run for want of a package of its own parts (scripts/check-not-run.sh). Each leg's output
+# is also kept in build/logs/LEG.log. Ends with one line per leg (passed, failed or skipped,
+# and its time); exits 1 when a leg failed, 2 on an unknown leg.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # The legs, one line each: name | parts of packages.txt | what it runs (a function below, or a
 # script of the checkout: a leg whose script is not there yet is skipped with one line) |
-# what it does | what it needs besides its packages.
+# what it does | what it needs besides its packages | the build tree whose CTest log is
+# checked for tests not run (or -).
 legs=(
-    "ci|run linux|leg_ci|the debug build, warnings as errors, every test offscreen|-"
-    "asan|run linux|leg_asan|the same suite under ASan and UBSan, leak checking on|-"
-    "wayland|run linux wayland|leg_wayland|the window on a Wayland compositor (Weston)|the ci build (made if need be)"
-    "kernel|run linux kernel|leg_kernel|the ci build on Debian's kernel and ftdi_sio under QEMU|the ci build (made if need be)"
-    "debian13|debian13|leg_debian13|the ci leg and the package in a fresh Debian 13 root|Debian 12; root or sudo"
-    "windows|run windows|scripts/test-windows.sh|Qt for MinGW, the cross-build, its tests under wine, zip, MSI|Qt for MinGW, built once (about 20 min on 2 cores)"
+    "ci|run linux|leg_ci|the debug build, warnings as errors, every test offscreen|-|build/ci"
+    "asan|run linux|leg_asan|the same suite under ASan and UBSan, leak checking on|-|build/asan"
+    "wayland|run linux wayland|leg_wayland|the window on a Wayland compositor (Weston)|the ci build (made if need be)|-"
+    "kernel|run linux kernel|leg_kernel|the ci build on Debian's kernel and ftdi_sio under QEMU|the ci build (made if need be)|-"
+    "debian13|debian13|leg_debian13|the ci leg and the package in a fresh Debian 13 root|Debian 12; root or sudo|-"
+    "windows|run windows|scripts/test-windows.sh|Qt for MinGW, the cross-build, its tests under wine, zip, MSI|Qt for MinGW, built once (about 20 min on 2 cores)|build/windows"
 )
 
-leg_field() { # leg_field LINE FIELD (1: name, 2: parts, ... 5: what it needs)
+leg_field() { # leg_field LINE FIELD (1: name, 2: parts, ... 5: what it needs, 6: tree)
     cut -d'|' -f"$2" <<<"$1"
 }
 
@@ -64,7 +68,7 @@ done
 source "$root/scripts/setup.sh"
 cd "$root"
 export QT_QPA_PLATFORM=offscreen
-jobs="$(nproc)"
+jobs="${ORVANT_JOBS:-$(nproc)}"
 
 leg_ci() {
     cmake --preset ci
@@ -113,8 +117,36 @@ leg_debian13() {
     fi
 }
 
+# Runs one leg in a subshell with errexit in force (the caller must not run it as a condition),
+# its output also kept in the log: its packages, its command, then the check that it ran every
+# test whose tools its parts provide. Exits as the leg ends.
+run_leg() {
+    local line="$1" log="$2" parts command tree
+    parts="$(leg_field "$line" 2)"
+    command="$(leg_field "$line" 3)"
+    tree="$(leg_field "$line" 6)"
+    (
+        set -euo pipefail
+        # shellcheck disable=SC2086 # the parts are words
+        orvant_install_packages "$root" $parts
+        if [[ "$command" == */* ]]; then
+            "$root/$command"
+        else
+            "$command"
+        fi
+        if [ "$tree" != - ]; then
+            "$root/scripts/check-not-run.sh" "$parts" "$log" \
+                "$root/$tree/Testing/Temporary/LastTest.log"
+        fi
+    ) 2>&1 | tee -a "$log"
+    return "${PIPESTATUS[0]}"
+}
+
 left_out=()
+summary=()
+failed=()
 started=$SECONDS
+mkdir -p "$root/build/logs"
 for line in "${legs[@]}"; do
     name="$(leg_field "$line" 1)"
     if [ "${#wanted[@]}" -gt 0 ] && [[ " ${wanted[*]} " != *" $name "* ]]; then
@@ -124,20 +156,39 @@ for line in "${legs[@]}"; do
     command="$(leg_field "$line" 3)"
     if [[ "$command" == */* ]] && [ ! -e "$root/$command" ]; then
         echo "test.sh: the $name leg is skipped: $command is not in this checkout"
+        summary+=("$(printf '%-9s skipped  0 s (%s is not in this checkout)' "$name" "$command")")
         continue
     fi
     echo "test.sh: the $name leg"
     leg_started=$SECONDS
-    # shellcheck disable=SC2046 # the parts are words
-    orvant_install_packages "$root" $(leg_field "$line" 2)
-    if [[ "$command" == */* ]]; then
-        "$root/$command"
+    log="$root/build/logs/$name.log"
+    : >"$log"
+    # Not as "run_leg || ...": bash ignores errexit in whatever runs as the left side of ||.
+    set +e
+    run_leg "$line" "$log"
+    leg_status=$?
+    set -e
+    took=$((SECONDS - leg_started))
+    if [ "$leg_status" -ne 0 ]; then
+        echo "test.sh: the $name leg failed (exit code $leg_status) in $took s; its output: $log"
+        summary+=("$(printf '%-9s failed   %d s (exit code %d; %s)' "$name" "$took" "$leg_status" "$log")")
+        failed+=("$name")
+    elif skipped="$(grep -m1 -o ' leg is skipped: .*' "$log")"; then
+        summary+=("$(printf '%-9s skipped  %d s (%s)' "$name" "$took" "${skipped# leg is skipped: }")")
     else
-        "$command"
+        echo "test.sh: the $name leg passed in $took s"
+        summary+=("$(printf '%-9s passed   %d s' "$name" "$took")")
     fi
-    echo "test.sh: the $name leg passed in $((SECONDS - leg_started)) s"
+done
+echo "test.sh: the legs"
+for entry in "${summary[@]}"; do
+    echo "  $entry"
 done
 if [ "${#left_out[@]}" -gt 0 ]; then
     echo "test.sh: legs left out: ${left_out[*]} (scripts/test.sh --help lists them)"
+fi
+if [ "${#failed[@]}" -gt 0 ]; then
+    echo "test.sh: ${#failed[@]} of ${#summary[@]} legs failed (${failed[*]}) in $((SECONDS - started)) s"
+    exit 1
 fi
 echo "test.sh: done in $((SECONDS - started)) s"

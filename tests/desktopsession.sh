@@ -115,8 +115,11 @@ window_named() {
     return 1
 }
 
-# Xvfb picks a free display itself and says which.
-Xvfb -displayfd 3 -screen 0 1024x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and says which. -noreset: the server stays as it is when
+# its last client leaves, instead of resetting, which holds the next client's connection
+# setup up to a second.
+Xvfb -displayfd 3 -screen 0 1024x800x24 -nolisten tcp -noreset 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
 display=":$(tr -d '\n' <"$work/display")"

@@ -43,10 +43,13 @@ endif()
 # The module check's verdicts on the lines, from modules with known faults.
 orvant_add_test(tst_linediagnosis tst_linediagnosis.cpp LIBRARIES orvant_modulecheck)
 
-# The module check program against the emulated FT232R, run as a technician runs it.
+# The module check program against the emulated FT232R, run as a technician runs it: on its
+# own start-up with a /proc of its own (module_check_testbed, tests/support/), and once as
+# built, on the machine's /proc.
 orvant_add_test(tst_modulecheck tst_modulecheck.cpp EMULATED_USB
-    LIBRARIES orvant_outputpipe DEPENDS orvant-module-check
-    DEFINITIONS ORVANT_MODULE_CHECK="$<TARGET_FILE:orvant-module-check>")
+    LIBRARIES orvant_outputpipe DEPENDS module_check_testbed orvant-module-check
+    DEFINITIONS ORVANT_MODULE_CHECK="$<TARGET_FILE:module_check_testbed>"
+                ORVANT_MODULE_CHECK_AS_BUILT="$<TARGET_FILE:orvant-module-check>")
 
 # The serial port's check where another process holds a file of a file system that has stopped
 # answering, and where /proc is too slow to read in time: a FUSE file system of the test's own

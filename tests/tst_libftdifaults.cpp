@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The panel on the libftdi backend against the emulated FT232R of the backend's own tests:
 // failing requests, calls on a closed handle, the module pulled out around each operation,
-// and 10,000 open/close cycles with no descriptors, contexts or memory left behind.
+// how long "Trennen" waits for the serial driver's probe, and 10,000 open/close cycles with no
+// descriptors, contexts or memory left behind.
 
 #include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
@@ -11,11 +12,14 @@
 #include "testmain.h"
 #include "testsupport.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -32,6 +36,10 @@ struct LibftdiPanel {
 
 const QString Opened = u"Anzahl | geöffnet |  | Konfiguration programmieren"_s;
 
+// How long a test waits for the give-back to the serial driver to end: far beyond the probe
+// of any row, and beyond any delay of a busy machine.
+constexpr std::chrono::milliseconds GiveBackEnds = 30s;
+
 } // namespace
 
 class tst_LibftdiFaults : public QObject {
@@ -45,6 +53,8 @@ private Q_SLOTS:
     void failingCall();
     void modulePulledOut_data();
     void modulePulledOut();
+    void disconnectWhileTheSerialDriverProbes_data();
+    void disconnectWhileTheSerialDriverProbes();
     void openCloseCycles();
 
 private:
@@ -170,6 +180,50 @@ void tst_LibftdiFaults::modulePulledOut() {
     QCOMPARE(liveFtdiContexts(), 0);
 }
 
+void tst_LibftdiFaults::disconnectWhileTheSerialDriverProbes_data() {
+    // How long the kernel's probe of ftdi_sio holds the attach; the shortest and longest time
+    // "Trennen" may take then. It waits for the probe up to LibftdiDriver::GiveBackWaitMs, so
+    // that the serial driver is back when it returns, and leaves a longer probe to the
+    // background: a close that waited for the whole probe takes at least the probe's time, one
+    // that did not wait at all takes none of it.
+    QTest::addColumn<int>("probeMs");
+    QTest::addColumn<int>("atLeastMs");
+    QTest::addColumn<int>("atMostMs");
+    QTest::newRow("probe of 0.1 s: waited for") << 100 << 100 << 2000;
+    QTest::newRow("probe of 4 s: waited for 0.3 s, then left to the background")
+        << 4000 << LibftdiDriver::GiveBackWaitMs << 2000;
+}
+
+void tst_LibftdiFaults::disconnectWhileTheSerialDriverProbes() {
+    QFETCH(int, probeMs);
+    QFETCH(int, atLeastMs);
+    QFETCH(int, atMostMs);
+    {
+        LibftdiPanel panel(*m_device);
+        TFRM_Main &f = panel.form;
+        click(f.but_open);
+        QCOMPARE(f.ED_state->text(), u"geöffnet"_s);
+        m_device->setSerialDriverProbe(std::chrono::milliseconds(probeMs));
+        QElapsedTimer disconnect;
+        disconnect.start();
+        click(f.BUT_discon);
+        const qint64 tookMs = disconnect.elapsed();
+        const QString boundOnReturn = m_device->boundDriver();
+        // The channel is released before the give-back starts.
+        QVERIFY(!m_device->isClaimed());
+        QVERIFY2(tookMs >= atLeastMs && tookMs <= atMostMs,
+                 qPrintable(u"\"Trennen\" took %1 ms"_s.arg(tookMs)));
+        // A probe that outlasts the wait is not over when the window answers.
+        if (probeMs > atMostMs)
+            QCOMPARE(boundOnReturn, QString());
+        // The give-back goes on and ends with the serial driver bound, whoever waits for it.
+        QVERIFY(!panel.driver.givingBack(GiveBackEnds));
+        QCOMPARE(m_device->boundDriver(), QString::fromLatin1(EmulatedFt232r::SerialDriver));
+    }
+    QCOMPARE(m_device->driverEvents(),
+             QStringList({u"detached ftdi_sio"_s, u"attached ftdi_sio"_s}));
+}
+
 void tst_LibftdiFaults::openCloseCycles() {
     // Each cycle takes the channel from the kernel's driver and gives it back; after 10,000 the
     // process holds no more descriptors, contexts or memory than after the first few hundred.
@@ -179,14 +233,19 @@ void tst_LibftdiFaults::openCloseCycles() {
         click(f.but_open);
         const bool opened = f.ED_state->text() == u"geöffnet"_s && liveFtdiContexts() == 1;
         click(f.BUT_discon);
+        // What the close leaves is counted once its give-back has ended: "Trennen" waits for
+        // it only so long (disconnectWhileTheSerialDriverProbes), and a busy machine may
+        // hold the give-back's thread longer.
+        const bool givenBack = !panel.driver.givingBack(GiveBackEnds);
         m_device->clearLog();
-        if (!opened || liveFtdiContexts() != 0 || liveLibusbContexts() != 0 ||
+        if (!opened || !givenBack || liveFtdiContexts() != 0 || liveLibusbContexts() != 0 ||
             m_device->isClaimed())
-            return QStringLiteral("cycle %1: window shows %2, %3 libftdi and %4 libusb contexts")
+            return QStringLiteral("cycle %1: window shows %2, %3 libftdi and %4 libusb contexts%5")
                 .arg(index)
                 .arg(f.ED_state->text())
                 .arg(liveFtdiContexts())
-                .arg(liveLibusbContexts());
+                .arg(liveLibusbContexts())
+                .arg(givenBack ? QString() : QStringLiteral(", the give-back still runs"));
         return QString();
     };
     EnduranceLimits limits;

@@ -2,6 +2,9 @@
 // The module check program run against the emulated FT232R, as a technician runs it against a
 // real module: a healthy module, faults of its lines and of its requests, and no module that
 // can be opened. The emulation answers the read-pins request from the levels last written.
+// The program is the check on its own start-up whose look for programs on the serial port
+// sees its own process only (module_check_testbed), so that no row depends on how many
+// processes the machine runs; asBuilt() runs orvant-module-check itself.
 
 #include "childsignals.h"
 #include "driver/libftdi/libftdidriver.h"
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void healthyModule();
+    void asBuilt();
     void fault_data();
     void fault();
     void serialDriverNotBack();
@@ -165,6 +169,27 @@ void tst_ModuleCheck::healthyModule() {
     QCOMPARE(requests, expected);
     QCOMPARE(written.toHex(), QByteArray("00ff0102040810204080fefdfbf7efdfbf7f00"));
     QCOMPARE(reads, 19);
+    verifyLeftAsPlugged();
+}
+
+void tst_ModuleCheck::asBuilt() {
+    // The program as built looks through the machine's own /proc, within its deadline: on a
+    // machine with many processes it may stop short of the end, which it says in the table and
+    // on stderr, and checks the module all the same.
+    const ToolRun run = runTool(QString::fromUtf8(ORVANT_MODULE_CHECK_AS_BUILT), {}, 60000);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.report()));
+    QVERIFY(run.out.endsWith(u"Result: PASS, every row holds.\n"_s));
+    const bool cutShort = run.out.contains(rowOf(u"serial port users"_s, u"not all looked at"_s));
+    if (cutShort)
+        qInfo("the look for programs on the serial port was cut short: %s", qPrintable(run.err));
+    if (cutShort)
+        QVERIFY2(QRegularExpression(u"^orvant-module-check: [^\n]* without a full check of its "
+                                    "serial port [^\n]*\n$"_s)
+                     .match(run.err)
+                     .hasMatch(),
+                 qPrintable(run.err));
+    else
+        QCOMPARE(run.err, QString());
     verifyLeftAsPlugged();
 }
 

@@ -7,7 +7,8 @@ endif()
 # The zip for Windows users, checked on the build machine with the MinGW objdump.
 find_program(ORVANT_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump)
 if(NOT ORVANT_MINGW_OBJDUMP)
-    message(STATUS "windows_zip: not run (needs objdump of binutils-mingw-w64)")
+    message(STATUS "windows_zip: not run (needs objdump: "
+                   "Debian package binutils-mingw-w64-x86-64)")
     return()
 endif()
 # Cross-built, the unpacked program is also started under wine, without Qt's folder on the
@@ -44,7 +45,8 @@ if(ORVANT_WIXL AND ORVANT_WIXL_HEAT AND ORVANT_MSIINFO)
     set_tests_properties(windows_msi PROPERTIES REQUIRED_FILES "$<TARGET_FILE:orvant-panel>"
         ENVIRONMENT "${msi_environment}" FIXTURES_REQUIRED windows_zip_package TIMEOUT 600)
 else()
-    message(STATUS "windows_msi: not run (needs wixl, wixl-heat and msiinfo of msitools)")
+    message(STATUS "windows_msi: not run (needs wixl, wixl-heat and msiinfo: "
+                   "Debian packages wixl, msitools)")
 endif()
 
 # The zipped program's real window, with the windows platform plugin on an X server of the
@@ -60,5 +62,6 @@ if(CMAKE_CROSSCOMPILING AND ORVANT_XVFB AND ORVANT_XDOTOOL)
     set_tests_properties(windows_window PROPERTIES ENVIRONMENT "${zip_environment}"
         FIXTURES_REQUIRED windows_zip_package TIMEOUT 120)
 elseif(CMAKE_CROSSCOMPILING)
-    message(STATUS "windows_window: not run (needs Xvfb of xvfb and xdotool)")
+    message(STATUS "windows_window: not run (needs Xvfb and xdotool: "
+                   "Debian packages xvfb, xdotool)")
 endif()

@@ -89,8 +89,9 @@ done
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w
 
-# An X server of our own; it writes the number of the display it found free.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+# An X server of our own; it writes the number of the display it found free. -noreset: it
+# does not reset when its last client leaves, which would hold the next one's start.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do

@@ -147,6 +147,20 @@ bool EmulatedFt232r::setNodeMode(unsigned int mode) {
 }
 
 EmulatedFt232r::~EmulatedFt232r() {
+    {
+        // A probe still under way ends with the device.
+        const std::lock_guard lock(m_mutex);
+        if (m_probeTimer) {
+            g_source_destroy(m_probeTimer);
+            g_source_unref(m_probeTimer);
+            m_probeTimer = nullptr;
+        }
+        if (m_probing) {
+            umockdev_ioctl_client_complete(m_probing, -1, ENODEV);
+            g_object_unref(m_probing);
+            m_probing = nullptr;
+        }
+    }
     if (m_handler) {
         if (!m_unplugged)
             umockdev_testbed_detach_ioctl(m_testbed, DeviceNode, nullptr);
@@ -371,9 +385,12 @@ void EmulatedFt232r::handleLocked(UMockdevIoctlClient *client) {
         } else if (command->ioctl_code == int(USBDEVFS_CONNECT)) {
             if (m_claimedBy) {
                 error = EBUSY;
+            } else if (m_driver.isEmpty() && m_probe.count() > 0 && !m_probing) {
+                g_object_unref(data);
+                probeSerialDriver(client);
+                return;
             } else if (m_driver.isEmpty()) {
-                m_driver = QString::fromLatin1(SerialDriver);
-                m_driverEvents.append(QStringLiteral("attached ") + m_driver);
+                bindSerialDriver();
             }
         } else {
             error = ENOTTY;
@@ -393,6 +410,45 @@ void EmulatedFt232r::handleLocked(UMockdevIoctlClient *client) {
     if (data)
         g_object_unref(data);
     return;
+}
+
+void EmulatedFt232r::bindSerialDriver() {
+    m_driver = QString::fromLatin1(SerialDriver);
+    m_driverEvents.append(QStringLiteral("attached ") + m_driver);
+}
+
+void EmulatedFt232r::probeSerialDriver(UMockdevIoctlClient *client) {
+    // Answered from the loop that handles the node's requests (umockdev's own thread), which
+    // meanwhile answers other requests.
+    m_probing = static_cast<UMockdevIoctlClient *>(g_object_ref(client));
+    m_probeTimer = g_timeout_source_new(guint(m_probe.count()));
+    g_source_set_callback(m_probeTimer, &EmulatedFt232r::endProbe, this, nullptr);
+    g_source_attach(m_probeTimer, g_main_context_get_thread_default());
+}
+
+int EmulatedFt232r::endProbe(void *self) {
+    auto *device = static_cast<EmulatedFt232r *>(self);
+    const std::lock_guard lock(device->m_mutex);
+    if (device->m_probing) {
+        if (device->m_unplugged) {
+            umockdev_ioctl_client_complete(device->m_probing, -1, ENODEV);
+        } else {
+            if (device->m_driver.isEmpty() && !device->m_claimedBy)
+                device->bindSerialDriver();
+            device->linkDriver();
+            umockdev_ioctl_client_complete(device->m_probing, 0, 0);
+        }
+        g_object_unref(device->m_probing);
+        device->m_probing = nullptr;
+    }
+    g_source_unref(device->m_probeTimer);
+    device->m_probeTimer = nullptr;
+    return G_SOURCE_REMOVE;
+}
+
+void EmulatedFt232r::setSerialDriverProbe(std::chrono::milliseconds probe) {
+    const std::lock_guard lock(m_mutex);
+    m_probe = probe;
 }
 
 void EmulatedFt232r::submitUrb(UMockdevIoctlClient *client) {

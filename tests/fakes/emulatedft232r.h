@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
@@ -17,6 +18,7 @@ typedef struct _UMockdevTestbed UMockdevTestbed;
 typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
 typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 typedef struct _UMockdevIoctlData UMockdevIoctlData;
+typedef struct _GSource GSource;
 
 // One FT232R module (0403:6001) on USB bus 1, device 2, emulated with umockdev: sysfs as the
 // kernel shows it and a usbdevfs node that answers libusb's requests (URBs, the claim of
@@ -84,6 +86,10 @@ public:
     // The kernel's serial driver will not let go of interface 0: requests to detach it fail
     // with EBUSY and it stays bound.
     void keepSerialDriver();
+    // Each request to attach the kernel's serial driver to interface 0 returns only after
+    // `probe`, with the driver bound then, as the kernel's probe of ftdi_sio holds the call
+    // for a chip that is slow to answer (up to 15 s for one that does not). 0: at once.
+    void setSerialDriverProbe(std::chrono::milliseconds probe);
     // File mode of the device node, to take the user's access away.
     bool setNodeMode(unsigned int mode);
     // The module is pulled out: its node answers every request with ENODEV and it leaves
@@ -116,6 +122,10 @@ private:
     void discardUrb(UMockdevIoctlClient *client);
     // Whether the device is not to answer this transfer; clears the request for it.
     bool takeUnanswered(const Transfer &transfer);
+    // The attach of the serial driver under way: answered when the probe's time is up.
+    void probeSerialDriver(UMockdevIoctlClient *client);
+    static int endProbe(void *self);
+    void bindSerialDriver();
 
     UMockdevTestbed *m_testbed = nullptr;
     UMockdevIoctlBase *m_handler = nullptr;
@@ -155,6 +165,10 @@ private:
     int m_ignoreRequest = NoRequest;
     bool m_ignoreBulkOut = false;
     bool m_keepSerialDriver = false;
+    std::chrono::milliseconds m_probe{0};
+    // The attach request that waits for its probe, and the timer that answers it.
+    UMockdevIoctlClient *m_probing = nullptr;
+    GSource *m_probeTimer = nullptr;
 
     // Adds interface 0 to sysfs, with its driver link.
     bool addInterface();

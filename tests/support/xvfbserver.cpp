@@ -19,10 +19,12 @@ QString XvfbServer::missing() {
 
 XvfbServer::XvfbServer(const QString &screen, const QProcessEnvironment &environment) {
     m_server.setProcessEnvironment(environment);
-    // -displayfd: the server picks a free display and prints its number.
-    m_server.start(
-        QStandardPaths::findExecutable(u"Xvfb"_s),
-        {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, screen});
+    // -displayfd: the server picks a free display and prints its number. -noreset: it does
+    // not reset when its last client leaves, which would hold the next client's connection
+    // setup up to a second.
+    m_server.start(QStandardPaths::findExecutable(u"Xvfb"_s),
+                   {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s, u"-screen"_s,
+                    u"0"_s, screen});
     if (!m_server.waitForStarted()) {
         m_error = u"Xvfb did not start: "_s + m_server.errorString();
         return;
