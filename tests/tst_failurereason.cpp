@@ -468,7 +468,7 @@ void tst_FailureReason::vendorLibraryUnusable_data() {
     QTest::newRow("missing function")
         << FakeLibraryWithoutWrite << DriverProblemKind::LibraryIncomplete
         << u"^orvant-panel: the D2XX library .* lacks FT_Write; no module can be reached\\.$"_s
-        << u"^Der D2XX-Bibliothek „.*libfake_ftd2xx_without_write.so“ fehlt FT_Write; kein "
+        << u"^Der D2XX-Bibliothek „.*libfake_ftd2xx_without_write\\.(so|dll)“ fehlt FT_Write; kein "
            "Modul ist erreichbar\\.$"_s;
 }
 
