@@ -64,3 +64,10 @@ orvant_add_test(tst_serialportscan tst_serialportscan.cpp
     fakes/stallingfilesystem.h fakes/stallingfilesystem.cpp EMULATED_USB TIMEOUT 120
     LIBRARIES orvant_modulecheck DEPENDS stalling_fs
     DEFINITIONS ORVANT_STALLING_FS="$<TARGET_FILE:stalling_fs>")
+# Holders of the serial port that name it otherwise than the panel: in chroots, containers
+# (mount namespaces of their own), through nodes made elsewhere, and a FUSE file system under
+# /dev/shm that does not answer; each row on a /proc of the test's own.
+orvant_add_test(tst_serialportholders tst_serialportholders.cpp
+    fakes/stallingfilesystem.h fakes/stallingfilesystem.cpp TIMEOUT 120
+    LIBRARIES PkgConfig::LIBFTDI1 DEPENDS stalling_fs
+    DEFINITIONS ORVANT_STALLING_FS="$<TARGET_FILE:stalling_fs>")
