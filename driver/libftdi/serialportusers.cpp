@@ -413,8 +413,13 @@ Scan usersOf(const QString &node, const Roots &roots, std::chrono::milliseconds 
     while (const dirent *entry = readdir(proc.get()))
         if (const qint64 pid = pidOf(entry->d_name); pid > 0)
             processes.push_back({pid, 0, QByteArray(entry->d_name)});
-    for (Process &process : processes)
+    // A /proc too slow to tell every start time in time leaves the rest in the order of
+    // their pids, the newest of those first.
+    for (Process &process : processes) {
+        if (Clock::now() >= end)
+            break;
         process.started = startTime(proc.descriptor(), process.name);
+    }
     std::ranges::sort(processes, [](const Process &left, const Process &right) {
         return left.started != right.started ? left.started > right.started : left.pid > right.pid;
     });
