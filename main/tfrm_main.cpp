@@ -3,6 +3,7 @@
 
 #include "baudrates.h"
 #include "driver/driverreport.h"
+#include "kernelbusyreason.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -223,14 +224,19 @@ TRadioGroup *TFRM_Main::outputGroup(int line) const {
 }
 
 void TFRM_Main::showReason(QWidget *control, FT_STATUS status, QStringView button) {
-    setReason(control, status == FT_OK ? QString() : reasonText(m_driver.lastProblem(), button));
+    const DriverProblem &problem = m_driver.lastProblem();
+    if (status != FT_OK && problem.kind == DriverProblemKind::KernelBusy)
+        setReason(control, kernelBusyReason(button));
+    else
+        setReason(control, status == FT_OK ? QString() : reasonText(problem, button));
 }
 
 QString TFRM_Main::reasonText(const DriverProblem &problem, QStringView button) {
     // What another program holds the user gets back by opening again, whichever control
     // showed it; a give-back that still runs refuses the very call that was made, and that is
-    // the one to make again.
-    if (problem.kind != DriverProblemKind::GivingBack)
+    // the one to make again, as is one that the kernel held past its bound.
+    if (problem.kind != DriverProblemKind::GivingBack &&
+        problem.kind != DriverProblemKind::KernelBusy)
         button = u"öffnen";
     return problemSentence(problem, QStringLiteral("press \"%1\" again").arg(button));
 }

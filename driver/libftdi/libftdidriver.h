@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "boundedcall.h"
 #include "driver/driver.h"
 #include "driver/livehandles.h"
 #include "driver/releaseatexit.h"
@@ -27,6 +28,13 @@ struct ftdi_context;
 // looks at every device as it starts, would wait with it. The destructor (and exit()) waits
 // for every give-back, at most as long as the kernel's probe takes (about 15 s for a module
 // that has stopped answering).
+//
+// While the kernel probes a module, for this program or another, libusb waits for it as it
+// starts and lists the devices. So a count and an open do their USB work in a thread of
+// their own (BoundedCalls), each step waited for as long as a give-back is (an open's
+// serial-port check and its transfers as long as their own deadlines besides): after that the
+// call is refused, the module being busy in the kernel; a late open is undone in its thread,
+// and its channel never handed out.
 class LibftdiDriver final : public Driver {
 public:
     // How long a USB transfer may wait for the module before its call fails (libftdi's own
@@ -67,12 +75,18 @@ public:
 
 private:
     struct OpenChannel;
+    struct OpenAttempt;
+
+    // An open's USB work, in the thread of a bounded call; undone there if it ended late.
+    static void attemptOpen(OpenAttempt &attempt, BoundedCalls::Steps &steps);
+    static void undoLateOpen(OpenAttempt &attempt);
 
     // The channel behind a handle this driver gave out and did not close, else null. The
     // handle is only looked up, never followed.
     OpenChannel *channelFor(FT_HANDLE handle) const;
     bool isOpen(int bus, int address, int interface) const;
-    // Whether the call must be refused because a give-back still runs (its reason kept).
+    // Whether the call must be refused because a give-back, or a call that did not end in
+    // time, still runs (its reason kept).
     bool refusedWhileGivingBack();
     // Keeps the reason of a refused open as lastProblem().
     void refused(DriverProblem problem);
@@ -89,6 +103,7 @@ private:
     LiveHandles<std::unique_ptr<OpenChannel>> m_channels;
     DriverProblem m_lastProblem;
     KernelGiveBack m_giveBack;
+    BoundedCalls m_usbCalls;
     // Closes what is open when the program ends without destroying this driver.
     ReleaseAtExit m_releaseAtExit{[this] { closeAll(); }};
 };
