@@ -22,6 +22,9 @@ orvant_add_test(tst_libftdidriver tst_libftdidriver.cpp EMULATED_USB TIMEOUT 120
 # The backend when another program holds the module, and when the module stops answering.
 orvant_add_test(tst_libftdibusy tst_libftdibusy.cpp EMULATED_USB TIMEOUT 120)
 orvant_add_test(tst_libftditimeout tst_libftditimeout.cpp EMULATED_USB TIMEOUT 120)
+# "öffnen" and the module check while the kernel holds the module for another program.
+orvant_add_test(tst_kernelbusy tst_kernelbusy.cpp EMULATED_USB TIMEOUT 120
+    LIBRARIES orvant_modulecheck)
 
 # The serial port of a module's interface and who has it open, on trees made to look like
 # sysfs and /proc (Linux only, as the libftdi backend).

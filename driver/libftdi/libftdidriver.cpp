@@ -224,7 +224,9 @@ bool LibftdiDriver::refusedWhileGivingBack() {
 }
 
 bool LibftdiDriver::givingBack(std::chrono::milliseconds wait) {
-    return m_giveBack.anyRunning(wait).has_value();
+    // A late open gives the interface back as it is undone.
+    return m_giveBack.anyRunning(wait).has_value() ||
+           m_usbCalls.anyRunning(std::chrono::milliseconds(0));
 }
 
 bool LibftdiDriver::isOpen(int bus, int address, int interface) const {

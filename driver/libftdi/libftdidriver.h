@@ -69,8 +69,9 @@ public:
     // the levels of D0 to D7 as the chip sees them on its pins now (bit n for Dn), for the
     // module check.
     FT_STATUS readPins(FT_HANDLE handle, std::uint8_t *levels);
-    // Not one of the six calls either: whether a give-back to the serial driver still runs
-    // after waiting up to `wait` for it, for the module check.
+    // Not one of the six calls either: whether a give-back to the serial driver (or a late
+    // open, undone as it ends) still runs after waiting up to `wait` for it, for the module
+    // check.
     bool givingBack(std::chrono::milliseconds wait);
 
 private:

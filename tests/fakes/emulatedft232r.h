@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
@@ -99,6 +100,10 @@ public:
     Ft232rChip &chip() { return m_chip; }
     const Ft232rChip &chip() const { return m_chip; }
 
+    // The kernel holds the device for this long from now, as while it probes a driver on it
+    // (for another program's give-back, say): every request to the node waits until then.
+    void holdInKernel(std::chrono::milliseconds time);
+
     // The kernel's serial driver is unloaded (or blacklisted): asked to attach it, the kernel
     // binds nothing. A driver bound now stays bound.
     void unloadSerialDriver();
@@ -140,6 +145,8 @@ private:
     // The open node that claimed interface 0, if any; only compared, never followed.
     const UMockdevIoctlClient *m_claimedBy = nullptr;
     bool m_unplugged = false;
+    // Until when requests wait (holdInKernel()).
+    std::chrono::steady_clock::time_point m_heldUntil;
     static constexpr int NoStall = -1;
     int m_stallRequest = NoStall;
     bool m_stallBulkOut = false;
