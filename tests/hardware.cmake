@@ -34,6 +34,8 @@ orvant_add_test(tst_serialportusers tst_serialportusers.cpp
 orvant_add_test(tst_usbsysfs tst_usbsysfs.cpp LIBRARIES PkgConfig::LIBFTDI1 orvant_faketree)
 # The give-backs to the serial driver in threads of their own.
 orvant_add_test(tst_kernelgiveback tst_kernelgiveback.cpp LIBRARIES PkgConfig::LIBFTDI1)
+# The backend's USB calls that are waited for a bounded time.
+orvant_add_test(tst_boundedcall tst_boundedcall.cpp LIBRARIES PkgConfig::LIBFTDI1)
 
 # The udev rule for desktop users: its syntax and its installation (Linux only).
 if(NOT WIN32)
