@@ -2,6 +2,7 @@
 #include "boundedcall.h"
 
 #include <algorithm>
+#include <system_error>
 
 BoundedCalls::~BoundedCalls() {
     finish();
@@ -19,20 +20,33 @@ bool BoundedCalls::run(std::function<void(Steps &)> work, std::function<void()> 
     reap();
     Call &call = m_calls.emplace_back();
     call.deadline = Clock::now() + bound;
-    call.thread = std::thread([this, &call, work = std::move(work), late = std::move(late)] {
+    call.work = std::move(work);
+    call.late = std::move(late);
+    try {
+        call.thread = std::thread([this, &call] {
+            Steps steps(*this, call);
+            call.work(steps);
+            std::unique_lock done(m_mutex);
+            call.worked = true;
+            m_changed.notify_all();
+            if (call.abandoned) {
+                done.unlock();
+                call.late();
+                done.lock();
+            }
+            call.ended = true;
+            m_changed.notify_all();
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: the call is made here, as long as it takes.
+        lock.unlock();
         Steps steps(*this, call);
-        work(steps);
-        std::unique_lock done(m_mutex);
-        call.worked = true;
-        m_changed.notify_all();
-        if (call.abandoned) {
-            done.unlock();
-            late();
-            done.lock();
-        }
-        call.ended = true;
-        m_changed.notify_all();
-    });
+        call.work(steps);
+        lock.lock();
+        m_calls.erase(std::find_if(m_calls.begin(), m_calls.end(),
+                                   [&call](const Call &listed) { return &listed == &call; }));
+        return true;
+    }
     // A step that begins moves the deadline; the wait goes on until the one in force.
     while (!call.worked && Clock::now() < call.deadline)
         m_changed.wait_until(lock, call.deadline);

@@ -56,6 +56,8 @@ public:
 
 private:
     struct Call {
+        std::function<void(Steps &)> work;
+        std::function<void()> late;
         std::thread thread;
         // work has returned; the caller no longer waits; late has returned too.
         bool worked = false;

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -428,8 +429,12 @@ Scan usersOf(const QString &node, const Roots &roots, std::chrono::milliseconds 
     Look look(port, ownMounts, proc.descriptor(), std::move(processes), end);
     const std::size_t threads = threadsFor(look.processes().size());
     std::vector<std::thread> others;
-    for (std::size_t thread = 1; thread < threads; ++thread)
-        others.emplace_back([&look] { look.run(); });
+    // A machine at its limit of threads leaves the look to fewer.
+    try {
+        for (std::size_t thread = 1; thread < threads; ++thread)
+            others.emplace_back([&look] { look.run(); });
+    } catch (const std::system_error &) {
+    }
     look.run();
     for (std::thread &thread : others)
         thread.join();
