@@ -47,6 +47,7 @@ namespace {
 
 enum class Holder {
     ThroughLink,
+    DeletedName,
     Chroot,
     ContainerOtherName,
     MknodNode,
@@ -221,6 +222,8 @@ void tst_SerialPortHolders::holders_data() {
     QTest::addColumn<int>("needs");
     QTest::addColumn<bool>("holds");
     QTest::newRow("the node, through a link to it") << Holder::ThroughLink << int(Nothing) << true;
+    QTest::newRow("the node, through a name removed since")
+        << Holder::DeletedName << int(Nothing) << true;
     QTest::newRow("in a chroot with /dev bind-mounted") << Holder::Chroot << int(Mounts) << true;
     QTest::newRow("in a container, the port under another name")
         << Holder::ContainerOtherName << int(Mounts) << true;
@@ -272,6 +275,14 @@ void tst_SerialPortHolders::holders() {
         QVERIFY(QFile::link(node, root + u"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"_s));
         process = std::make_unique<HolderProcess>(
             root + u"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"_s);
+        break;
+    case Holder::DeletedName:
+        // Another name of the node that is gone while the holder has it open, as a node that
+        // udev removes and makes anew.
+        QVERIFY(::link(QFile::encodeName(node).constData(),
+                       QFile::encodeName(root + u"/dev/ttyUSB0.old"_s).constData()) == 0);
+        process = std::make_unique<HolderProcess>(root + u"/dev/ttyUSB0.old"_s);
+        QVERIFY(QFile::remove(root + u"/dev/ttyUSB0.old"_s));
         break;
     case Holder::Chroot:
         // schroot and sbuild bind /dev into the chroot; its programs name it from there.

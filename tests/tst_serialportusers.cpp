@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,32 +37,44 @@ SerialPortUsers::Roots roots(const FakeTree &tree) {
     return {tree.absolute(u"sys"_s), tree.absolute(u"proc"_s), tree.absolute(u"dev"_s)};
 }
 
-// The mount table of the scanning process (proc/self/mountinfo) for a fake tree: the root on
-// a local disk, then each of `mounts` ("fuse home": a file system of that type on the tree's
-// folder), each on the one listed before it that holds it.
-QString mountinfo(const FakeTree &tree, const QStringList &mounts) {
+// The mount table of the scanning process (proc/self/mountinfo) for a fake tree, and the
+// fdinfo of each descriptor of `lines` that names a file (its mnt_id): the root on a local
+// disk, then each of `mounts` ("fuse home": a file system of that type on the tree's folder).
+bool writeMounts(const FakeTree &tree, const QStringList &lines, const QStringList &mounts) {
     QString text = u"1 0 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"_s;
     QStringList points{u"/"_s};
     for (const QString &mount : mounts) {
         const QString point = tree.absolute(mount.section(u' ', 1));
-        int parent = 1;
-        for (int index = 0; index < points.size(); ++index)
-            if (point.startsWith(points.at(index) == u"/"_s ? points.at(index)
-                                                            : points.at(index) + u'/'))
-                parent = index + 1;
         points.append(point);
-        text += u"%1 %2 0:%1 / %3 rw - %4 none rw\n"_s.arg(points.size())
-                    .arg(parent)
+        text += u"%1 1 0:%1 / %2 rw - %3 none rw\n"_s.arg(points.size())
                     .arg(QString(point).replace(u' ', u"\\040"_s), mount.section(u' ', 0, 0));
     }
-    return text;
-}
-
-bool writeMountinfo(const FakeTree &tree, const QStringList &mounts) {
     if (!QDir().mkpath(tree.absolute(u"proc/self"_s)))
         return false;
-    QFile file(tree.absolute(u"proc/self/mountinfo"_s));
-    return file.open(QIODevice::WriteOnly) && file.write(mountinfo(tree, mounts).toUtf8()) > 0;
+    QFile mountinfo(tree.absolute(u"proc/self/mountinfo"_s));
+    if (!mountinfo.open(QIODevice::WriteOnly) || mountinfo.write(text.toUtf8()) <= 0)
+        return false;
+    // The mount a file is on: the last one at the longest mount point its path starts with.
+    static const QRegularExpression descriptor(u"^proc/([^/]+)/fd/(\\d+)->/(.*)$"_s);
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = descriptor.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString file = tree.absolute(match.captured(3));
+        int id = 1;
+        qsizetype longest = 0;
+        for (int index = 1; index < points.size(); ++index)
+            if (file.startsWith(points.at(index) + u'/') && points.at(index).size() >= longest) {
+                id = index + 1;
+                longest = points.at(index).size();
+            }
+        const QString directory = tree.absolute(u"proc/%1/fdinfo"_s.arg(match.captured(1)));
+        QFile info(directory + u'/' + match.captured(2));
+        if (!QDir().mkpath(directory) || !info.open(QIODevice::WriteOnly) ||
+            info.write(u"pos:\t0\nflags:\t0100002\nmnt_id:\t%1\n"_s.arg(id).toUtf8()) <= 0)
+            return false;
+    }
+    return true;
 }
 
 // An FT232R at bus 1, device 2 on port 1-1, its interface bound to ftdi_sio with ttyUSB0.
@@ -171,15 +184,14 @@ void tst_SerialPortUsers::usersOf_data() {
                                  u"proc/sys/fd/3->/dev/ttyUSB0"_s,
                                  u"proc/self/fd/3->/dev/ttyUSB0"_s}
         << local << QList<User>{{u"minicom"_s, 812}};
-    // The kernel shows a file by the path it was opened at with the links resolved: a text
-    // that names a link is not followed, nor a socket's, a pipe's or a deleted file's.
-    QTest::newRow("sockets, pipes, links and deleted files")
+    // A socket's, a pipe's or a deleted file's text names no file here.
+    QTest::newRow("sockets, pipes, a file elsewhere and a deleted file")
         << devices + QStringList{u"proc/100/comm=bash"_s,
                                  u"proc/100/fd/0->socket:[4711]"_s,
                                  u"proc/100/fd/1->pipe:[4712]"_s,
                                  u"proc/100/fd/2->anon_inode:[eventfd]"_s,
                                  u"proc/100/fd/3->/home/ttyUSB0"_s,
-                                 u"home/ttyUSB0->/dev/ttyUSB0"_s,
+                                 u"home/ttyUSB0=another file"_s,
                                  u"proc/100/fd/4->/dev/ttyUSB0 (deleted)"_s}
         << local << QList<User>{};
     QTest::newRow("a process that has ended, its descriptors gone")
@@ -201,8 +213,11 @@ void tst_SerialPortUsers::usersOf_data() {
         << devices + QStringList{u"dev/shm/port=>dev/ttyUSB0"_s, u"proc/812/comm=minicom"_s,
                                  u"proc/812/fd/3->/dev/shm/port"_s}
         << QStringList{u"devtmpfs dev"_s, u"nfs4 dev/shm"_s} << QList<User>{};
+    // The descriptor's own link leads to the file with no lookup on FUSE on its way.
     QTest::newRow("another name, on a tmpfs mounted on FUSE")
-        << elsewhere << QStringList{u"fuse home"_s, u"tmpfs home/inner"_s} << QList<User>{};
+        << devices + QStringList{u"home/inner/port=>dev/ttyUSB0"_s, u"proc/812/comm=minicom"_s,
+                                 u"proc/812/fd/3->/home/inner/port"_s}
+        << QStringList{u"fuse home"_s, u"tmpfs home/inner"_s} << QList<User>{{u"minicom"_s, 812}};
     QTest::newRow("another name, below a FUSE mount point's neighbour")
         << elsewhere << QStringList{u"fuse ho"_s} << QList<User>{{u"minicom"_s, 812}};
     // A mount point with a space, as mountinfo writes it ("\040").
@@ -218,7 +233,7 @@ void tst_SerialPortUsers::usersOf() {
     QFETCH(QList<SerialPortUsers::User>, users);
     const FakeTree fake(tree);
     QVERIFY(fake.isValid());
-    QVERIFY(writeMountinfo(fake, mounts));
+    QVERIFY(writeMounts(fake, tree, mounts));
     const SerialPortUsers::Scan scan =
         SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB0"_s), roots(fake));
     QCOMPARE(scan.users, users);

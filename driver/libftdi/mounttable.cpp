@@ -90,24 +90,8 @@ MountTable::MountTable(const QByteArray &mountinfo) {
         const int parent = number(parts[1]);
         if (id < 0 || parent < 0)
             continue;
-        m_mounts[id] = {parent, isLocalType(parts[separator + 1]), false};
+        m_mounts[id] = {isLocalType(parts[separator + 1])};
         m_points[unescaped(parts[4])] = id;
-    }
-    // A mount is reached from the root through the mounts it is mounted on.
-    for (auto &[id, mount] : m_mounts) {
-        bool local = mount.local;
-        int parent = mount.parent;
-        int previous = id;
-        for (std::size_t depth = 0; local && parent != previous && depth < m_mounts.size();
-             ++depth) {
-            const auto above = m_mounts.find(parent);
-            if (above == m_mounts.end())
-                break;
-            local = above->second.local;
-            previous = parent;
-            parent = above->second.parent;
-        }
-        mount.localPath = local;
     }
 }
 
@@ -132,7 +116,7 @@ bool MountTable::isLocal(int mountId) const {
     return mount != m_mounts.end() && mount->second.local;
 }
 
-bool MountTable::isLocalPath(std::string_view path) const {
+bool MountTable::isOnLocalMount(std::string_view path) const {
     // Only a plain absolute path: "." and ".." would walk to another mount than it names.
     if (!path.starts_with('/') || path.find("//") != std::string_view::npos ||
         path.find("/./") != std::string_view::npos || path.find("/../") != std::string_view::npos ||
@@ -143,7 +127,7 @@ bool MountTable::isLocalPath(std::string_view path) const {
         if (const auto point = m_points.find(prefix.empty() ? std::string("/") : prefix);
             point != m_points.end()) {
             const auto mount = m_mounts.find(point->second);
-            return mount != m_mounts.end() && mount->second.localPath;
+            return mount != m_mounts.end() && mount->second.local;
         }
         if (prefix.empty())
             return false;

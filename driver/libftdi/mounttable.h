@@ -22,20 +22,16 @@ public:
     // Whether a file on the mount with this id (fdinfo's "mnt_id") may be asked for its
     // attributes: the mount is on a local file system.
     bool isLocal(int mountId) const;
-    // Whether the absolute path may be looked up from the namespace's root: the mount it
-    // is on and every mount that its lookup passes through are on local file systems. The
-    // path is taken as it is, no link in it followed.
-    bool isLocalPath(std::string_view path) const;
+    // Whether the absolute path, taken as it is (no link in it followed), is on a mount of a
+    // local file system: the last one mounted at the longest mount point that it starts with.
+    bool isOnLocalMount(std::string_view path) const;
 
     // Whether the kernel's name of a file system type ("ext4", "fuse.sshfs") is a local one.
     static bool isLocalType(std::string_view type);
 
 private:
     struct Mount {
-        int parent = 0;
         bool local = false;
-        // This mount and every one it is mounted on are local.
-        bool localPath = false;
     };
 
     std::unordered_map<int, Mount> m_mounts;

@@ -8,15 +8,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sched.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -162,24 +159,6 @@ unsigned long long startTime(int proc, const QByteArray &pid) {
     return ticks;
 }
 
-// The attributes of the file at an absolute path, looked up without following any link;
-// false when it cannot be. The caller has made sure the path is on local file systems.
-bool attributesOf(const std::string &path, struct stat *status) {
-#ifdef SYS_openat2
-    open_how how{};
-    how.flags = O_PATH | O_CLOEXEC | O_NOFOLLOW;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const Descriptor file(int(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how)));
-    if (file)
-        return fstat(file.get(), status) == 0;
-    if (errno != ENOSYS)
-        return false;
-#endif
-    // A kernel before 5.6: the last part is not followed; the mount table said where the
-    // others are.
-    return fstatat(AT_FDCWD, path.c_str(), status, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 // How many threads look: one per processor this process may run on, a few at most, and one
 // for a handful of processes.
 std::size_t threadsFor(std::size_t processes) {
@@ -201,8 +180,8 @@ public:
         const QByteArray real = resolved(local(node));
         m_resolved = real.toStdString();
         // The node is the panel's own, under /dev; it is looked up all the same only where
-        // the mount table (when there is one) shows it local.
-        m_exists = (mounts.isEmpty() || mounts.isLocalPath(m_resolved)) &&
+        // the mount table (when there is one) shows it on a local mount.
+        m_exists = (mounts.isEmpty() || mounts.isOnLocalMount(m_resolved)) &&
                    stat(m_node.c_str(), &m_status) == 0;
     }
 
@@ -297,23 +276,29 @@ private:
         return m_namespaces.emplace(space, std::move(table)).first->second;
     }
 
-    // Whether a descriptor's text, in this process's namespace, names the port.
-    bool namesPort(const std::string &text, std::unordered_map<std::string, bool> &verdicts) {
+    // Whether a descriptor of a process in this namespace is the port: its text names the
+    // node, or its own link leads to the node's device on a local mount. The verdicts are
+    // kept per text (a deleted file's text names no file for good).
+    bool namesPort(const std::string &text, int descriptors, const char *name,
+                   const QByteArray &pid, std::unordered_map<std::string, bool> &verdicts) {
         if (m_port.isNamed(text))
             return true;
-        // Sockets, pipes and the like ("socket:[4711]") are no paths.
-        if (!text.starts_with('/') || !m_ownMounts.isLocalPath(text))
+        // Sockets, pipes and the like ("socket:[4711]") are no files of a mount.
+        if (!text.starts_with('/'))
             return false;
-        if (const auto known = verdicts.find(text); known != verdicts.end())
-            return known->second;
-        struct stat file {};
-        const bool is = attributesOf(text, &file) && m_port.is(file);
-        verdicts.emplace(text, is);
+        const bool deleted = text.ends_with(" (deleted)");
+        if (!deleted)
+            if (const auto known = verdicts.find(text); known != verdicts.end())
+                return known->second;
+        const bool is = isPort(descriptors, name, pid, m_ownMounts);
+        if (!deleted)
+            verdicts.emplace(text, is);
         return is;
     }
 
-    // Whether a descriptor of a process in another namespace is the port: only its own link
-    // means anything here, followed where its mount is local.
+    // Whether a descriptor is the port: its own link, followed only where the descriptor's
+    // mount (fdinfo's mnt_id, in the process's mount table) is local. Following it looks
+    // nothing up on the way: it leads to the file itself, whatever its name.
     bool isPort(int descriptors, const char *name, const QByteArray &pid,
                 const MountTable &mounts) {
         const std::string info =
@@ -345,10 +330,12 @@ private:
             const std::string text = linkText(descriptors.descriptor(), entry->d_name);
             if (text.empty())
                 continue;
+            // In another namespace (a container) the text means nothing here.
             const bool port =
                 elsewhere ? text.starts_with('/') && isPort(descriptors.descriptor(), entry->d_name,
                                                             process.name, *mounts)
-                          : namesPort(text, verdicts);
+                          : namesPort(text, descriptors.descriptor(), entry->d_name, process.name,
+                                      verdicts);
             if (port) {
                 holds = true;
                 return true;

@@ -52,13 +52,13 @@ QStringList portsOf(int bus, int address, int interface, const Roots &roots = {}
 // is none). The newest processes are looked at first, in threads of their own, until the
 // deadline has passed.
 //
-// Nothing is looked up that may wait: which file system a file is on comes from the mount
-// table (roots.proc/<pid>/mountinfo), and only a file on a local one is asked for its
-// attributes, never one of FUSE or a network file system, which may not answer. In this
-// process's mount namespace a descriptor's link text is a path here, looked up without
-// following links (the results kept per text); in another namespace (a container) the text
-// means nothing here, and the descriptor's own link is followed, for a file on a mount that
-// its fdinfo names and its mount table shows local.
+// Nothing is looked up that may wait: which file system a descriptor's file is on comes
+// from its fdinfo (mnt_id) and the process's mount table (roots.proc/<pid>/mountinfo), and
+// only a file on a local one is asked for its attributes, through the descriptor's own link
+// (which leads to the file without a lookup on any file system on its way), never one of FUSE
+// or a network file system, which may not answer. In this process's mount namespace a link
+// text that names the node is enough, and the verdicts are kept per text; in another
+// namespace (a container) the text means nothing here and is never compared.
 Scan usersOf(const QString &node, const Roots &roots = {},
              std::chrono::milliseconds deadline = ScanDeadline);
 
