@@ -279,8 +279,8 @@ private:
     // Whether a descriptor of a process in this namespace is the port: its text names the
     // node, or its own link leads to the node's device on a local mount. The verdicts are
     // kept per text (a deleted file's text names no file for good).
-    bool namesPort(const std::string &text, int descriptors, const char *name,
-                   const QByteArray &pid, std::unordered_map<std::string, bool> &verdicts) {
+    bool namesPort(const std::string &text, int descriptors, int infos, const char *name,
+                   std::unordered_map<std::string, bool> &verdicts) {
         if (m_port.isNamed(text))
             return true;
         // Sockets, pipes and the like ("socket:[4711]") are no files of a mount.
@@ -290,7 +290,7 @@ private:
         if (!deleted)
             if (const auto known = verdicts.find(text); known != verdicts.end())
                 return known->second;
-        const bool is = isPort(descriptors, name, pid, m_ownMounts);
+        const bool is = isPort(descriptors, infos, name, m_ownMounts);
         if (!deleted)
             verdicts.emplace(text, is);
         return is;
@@ -299,10 +299,8 @@ private:
     // Whether a descriptor is the port: its own link, followed only where the descriptor's
     // mount (fdinfo's mnt_id, in the process's mount table) is local. Following it looks
     // nothing up on the way: it leads to the file itself, whatever its name.
-    bool isPort(int descriptors, const char *name, const QByteArray &pid,
-                const MountTable &mounts) {
-        const std::string info =
-            smallFile(m_proc, (pid + "/fdinfo/" + QByteArray(name)).constData());
+    bool isPort(int descriptors, int infos, const char *name, const MountTable &mounts) {
+        const std::string info = smallFile(infos, name);
         const long long mount = fieldOf(info, "mnt_id");
         if (mount < 0 || mount > INT_MAX || !mounts.isLocal(int(mount)))
             return false;
@@ -318,6 +316,8 @@ private:
                                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!descriptors)
             return true;
+        const Descriptor infos(::openat(m_proc, (process.name + "/fdinfo").constData(),
+                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         const std::string space = linkText(m_proc, (process.name + "/ns/mnt").constData());
         const bool elsewhere = !space.empty() && !m_ownNamespace.empty() && space != m_ownNamespace;
         const std::shared_ptr<const MountTable> mounts =
@@ -332,9 +332,9 @@ private:
                 continue;
             // In another namespace (a container) the text means nothing here.
             const bool port =
-                elsewhere ? text.starts_with('/') && isPort(descriptors.descriptor(), entry->d_name,
-                                                            process.name, *mounts)
-                          : namesPort(text, descriptors.descriptor(), entry->d_name, process.name,
+                elsewhere ? text.starts_with('/') && isPort(descriptors.descriptor(), infos.get(),
+                                                            entry->d_name, *mounts)
+                          : namesPort(text, descriptors.descriptor(), infos.get(), entry->d_name,
                                       verdicts);
             if (port) {
                 holds = true;
