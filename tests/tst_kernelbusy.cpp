@@ -32,10 +32,10 @@ namespace {
 constexpr std::chrono::milliseconds Hold = 4000ms;
 // What the window may take at most: the bound of the step it is refused in and the work
 // before it, with a margin for a busy machine that is a fraction of the hold.
-constexpr qint64 BoundMs = LibftdiDriver::GiveBackWaitMs + 900;
+constexpr qint64 BoundMs = LibftdiDriver::UsbWaitMs + 900;
 
 const QString Line =
-    u"the USB modules did not answer within 0.3 s: the kernel holds a module while it binds its "
+    u"the USB modules did not answer within 0.6 s: the kernel holds a module while it binds its "
     "serial driver (ftdi_sio) to it, perhaps for another program"_s;
 
 } // namespace

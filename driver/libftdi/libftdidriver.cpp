@@ -91,7 +91,7 @@ DriverProblem kernelBusyProblem() {
             QStringLiteral("the USB modules did not answer within %1 s: the kernel holds a "
                            "module while it binds its serial driver (ftdi_sio) to it, perhaps "
                            "for another program")
-                .arg(double(LibftdiDriver::GiveBackWaitMs) / 1000.0)};
+                .arg(double(LibftdiDriver::UsbWaitMs) / 1000.0)};
 }
 
 DriverProblem heldElsewhereProblem(int bus, int address) {
@@ -257,7 +257,7 @@ FT_STATUS LibftdiDriver::FT_ListDevices(void *arg1, void * /*arg2*/, std::uint32
             count->status = list.error() ? statusFromLibusb(list.error()) : FT_OK;
             count->channels = std::uint32_t(list.channels().size());
         },
-        [] {}, std::chrono::milliseconds(GiveBackWaitMs));
+        [] {}, std::chrono::milliseconds(UsbWaitMs));
     if (!inTime) {
         refused(kernelBusyProblem());
         return FT_IO_ERROR;
@@ -326,7 +326,7 @@ void LibftdiDriver::attemptOpen(OpenAttempt &attempt, BoundedCalls::Steps &steps
     // the claim detaches the serial driver: a program that opens the port in between loses it.
     if (serialDriverBound) {
         // The check has a deadline of its own (with time to say what it found).
-        steps.next(SerialPortUsers::ScanDeadline + std::chrono::milliseconds(GiveBackWaitMs));
+        steps.next(SerialPortUsers::ScanDeadline + std::chrono::milliseconds(UsbWaitMs));
         SerialPortCheck check =
             checkSerialPorts(channel->bus, channel->address, channel->interface, attempt.roots);
         if (!check.inUse.isNone()) {
@@ -338,7 +338,7 @@ void LibftdiDriver::attemptOpen(OpenAttempt &attempt, BoundedCalls::Steps &steps
     }
     // The claim, then the chip's reset and its first baud rate, each a transfer that may take
     // its whole timeout on a module that does not answer; the one that fails ends the open.
-    steps.next(std::chrono::milliseconds(GiveBackWaitMs + UsbTimeoutMs));
+    steps.next(std::chrono::milliseconds(UsbWaitMs + UsbTimeoutMs));
     if (const int result = ftdi_usb_open_dev(ftdi.get(), found.device); result < 0) {
         // Asked before the give-back starts: the kernel holds the device while it probes.
         if (accessDenied(found.device, result))
@@ -386,11 +386,11 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
     attempt->roots = m_roots;
     for (const auto &[opened, channel] : m_channels)
         attempt->open.push_back({channel->bus, channel->address, channel->interface});
-    // Each step of the USB work as long as a give-back is waited for, the serial-port check
-    // and a transfer that fails for want of an answer as long as they take.
-    const bool inTime = m_usbCalls.run(
-        [attempt](BoundedCalls::Steps &steps) { attemptOpen(*attempt, steps); },
-        [attempt] { undoLateOpen(*attempt); }, std::chrono::milliseconds(GiveBackWaitMs));
+    // Each step of the USB work for UsbWaitMs, the serial-port check and a transfer that fails
+    // for want of an answer as long as they take besides.
+    const bool inTime =
+        m_usbCalls.run([attempt](BoundedCalls::Steps &steps) { attemptOpen(*attempt, steps); },
+                       [attempt] { undoLateOpen(*attempt); }, std::chrono::milliseconds(UsbWaitMs));
     if (!inTime) {
         refused(kernelBusyProblem());
         return FT_DEVICE_NOT_OPENED;

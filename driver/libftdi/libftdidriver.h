@@ -31,8 +31,8 @@ struct ftdi_context;
 //
 // While the kernel probes a module, for this program or another, libusb waits for it as it
 // starts and lists the devices. So a count and an open do their USB work in a thread of
-// their own (BoundedCalls), each step waited for as long as a give-back is (an open's
-// serial-port check and its transfers as long as their own deadlines besides): after that the
+// their own (BoundedCalls), each step waited for UsbWaitMs (an open's serial-port check and
+// its transfers as long as their own deadlines besides): after that the
 // call is refused, the module being busy in the kernel; a late open is undone in its thread,
 // and its channel never handed out.
 class LibftdiDriver final : public Driver {
@@ -44,6 +44,11 @@ public:
     // How long a call waits for a give-back to the serial driver before it leaves it to the
     // background, or refuses to open or count while it runs.
     static constexpr int GiveBackWaitMs = 300;
+    // How long a count or an open waits for each step of its USB work before it refuses, the
+    // kernel holding the module: twice a give-back's wait, so that a busy machine's slow start
+    // of libusb is not taken for the kernel's hold, and the refusal still comes within a
+    // second.
+    static constexpr int UsbWaitMs = 2 * GiveBackWaitMs;
 
     // roots: where the check for programs on a module's serial port looks (a test gives a
     // small tree of its own).
