@@ -35,7 +35,7 @@ constexpr std::chrono::milliseconds Hold = 4000ms;
 constexpr qint64 BoundMs = LibftdiDriver::UsbWaitMs + 900;
 
 const QString Line =
-    u"the USB modules did not answer within 0.6 s: the kernel holds a module while it binds its "
+    u"the USB modules did not answer within 1 s: the kernel holds a module while it binds its "
     "serial driver (ftdi_sio) to it, perhaps for another program"_s;
 
 } // namespace

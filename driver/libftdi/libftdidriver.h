@@ -45,10 +45,10 @@ public:
     // background, or refuses to open or count while it runs.
     static constexpr int GiveBackWaitMs = 300;
     // How long a count or an open waits for each step of its USB work before it refuses, the
-    // kernel holding the module: twice a give-back's wait, so that a busy machine's slow start
-    // of libusb is not taken for the kernel's hold, and the refusal still comes within a
-    // second.
-    static constexpr int UsbWaitMs = 2 * GiveBackWaitMs;
+    // kernel holding the module: a second, so that the kernel's own short holds (a device
+    // resumed, a busy machine's slow start of libusb) are not taken for a probe that waits
+    // for a stopped chip (some 10 s).
+    static constexpr int UsbWaitMs = 1000;
 
     // roots: where the check for programs on a module's serial port looks (a test gives a
     // small tree of its own).
