@@ -27,15 +27,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Longer than any bound of the backend's (a give-back's wait, the serial-port check and a
-// transfer's timeout together), shorter than the kernel's probe of a stopped chip (about 10 s).
-constexpr std::chrono::milliseconds Hold = 4000ms;
+// Longer than the bound of the step that it holds (UsbWaitMs) with a margin, shorter than the
+// kernel's probe of a stopped chip (about 10 s).
+constexpr std::chrono::milliseconds Hold = 6000ms;
 // What the window may take at most: the bound of the step it is refused in and the work
 // before it, with a margin for a busy machine that is a fraction of the hold.
 constexpr qint64 BoundMs = LibftdiDriver::UsbWaitMs + 900;
 
 const QString Line =
-    u"the USB modules did not answer within 1 s: the kernel holds a module while it binds its "
+    u"the USB modules did not answer within 2.5 s: the kernel holds a module while it binds its "
     "serial driver (ftdi_sio) to it, perhaps for another program"_s;
 
 } // namespace

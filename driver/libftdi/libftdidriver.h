@@ -45,10 +45,11 @@ public:
     // background, or refuses to open or count while it runs.
     static constexpr int GiveBackWaitMs = 300;
     // How long a count or an open waits for each step of its USB work before it refuses, the
-    // kernel holding the module: a second, so that the kernel's own short holds (a device
-    // resumed, a busy machine's slow start of libusb) are not taken for a probe that waits
-    // for a stopped chip (some 10 s).
-    static constexpr int UsbWaitMs = 1000;
+    // kernel holding the module. The kernel holds it while ftdi_sio probes a module that
+    // answers too (another program's give-back that has just ended, on a busy machine more
+    // than a second); a probe that waits for a stopped chip takes 10 to 15 s. 2.5 s tells the
+    // one from the other.
+    static constexpr int UsbWaitMs = 2500;
 
     // roots: where the check for programs on a module's serial port looks (a test gives a
     // small tree of its own).
