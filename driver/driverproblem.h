@@ -21,6 +21,9 @@ enum class DriverProblemKind {
     // The module is still being given back to the kernel's serial driver, whose probe waits
     // for the module to answer.
     GivingBack,
+    // The kernel held the USB devices past the call's bound while it bound a driver to a
+    // module, perhaps for another program.
+    KernelBusy,
 };
 
 struct DriverProblem {

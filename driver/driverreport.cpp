@@ -21,6 +21,8 @@ QString advice(DriverProblemKind kind, QStringView tryAgain) {
     case DriverProblemKind::GivingBack:
         return tryAgain.toString() +
                QStringLiteral(" in a few seconds, or unplug the module and plug it in again");
+    case DriverProblemKind::KernelBusy:
+        return tryAgain.toString() + QStringLiteral(" in a few seconds");
     }
     return {};
 }

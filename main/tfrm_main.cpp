@@ -239,9 +239,12 @@ namespace {
 
 // What another program holds the user gets back by opening again, whichever control showed
 // it; a give-back that still runs refuses the very call that was made, and that is the one to
-// make again.
+// make again, as is one that the kernel held past its bound.
 QStringView retryButton(const DriverProblem &problem, QStringView button) {
-    return problem.kind == DriverProblemKind::GivingBack ? button : u"öffnen";
+    return problem.kind == DriverProblemKind::GivingBack ||
+                   problem.kind == DriverProblemKind::KernelBusy
+               ? button
+               : u"öffnen";
 }
 
 } // namespace

@@ -45,6 +45,10 @@ QString whatHappened(const DriverProblem &problem) {
                                   "zurückgegeben, der auf eine Antwort des Moduls wartet")
                 .arg(moduleName(values));
         break;
+    case DriverProblemKind::KernelBusy:
+        return QStringLiteral("Die USB-Module antworten gerade nicht: der Kernel hält ein Modul, "
+                              "während er ihm seinen seriellen Treiber (ftdi_sio) zuordnet, "
+                              "vielleicht für ein anderes Programm");
     case DriverProblemKind::SerialPortInUse:
         if (values.size() >= 4)
             return QStringLiteral("Die serielle Schnittstelle %1 des FTDI-Moduls an USB-Bus %2, "
@@ -93,6 +97,8 @@ QString advice(DriverProblemKind kind, QStringView button) {
     case DriverProblemKind::GivingBack:
         return QStringLiteral("in einigen Sekunden ") + again +
                QStringLiteral(" oder das Modul abziehen und wieder einstecken");
+    case DriverProblemKind::KernelBusy:
+        return QStringLiteral("in einigen Sekunden ") + again;
     }
     return {};
 }

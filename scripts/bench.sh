@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Measures the panel: start-up and memory against a plain Qt window, the time each operation
 # adds to its driver call and the panel's own share of it, the USB traffic of each operation
-# on an emulated module, what the check of the serial port costs "öffnen" with 2,000 more
-# processes on the machine, and the whole time of each orvant-io command as a process.
+# on an emulated module, what the check of the serial port costs "öffnen" with 500 and 2,000
+# more processes of 50 open files each on the machine (a complete look's time, and how often
+# "öffnen" and the look alone were cut short at its deadline), and the whole time of each
+# orvant-io command as a process.
 # Prints a table per measurement and, last, one line per figure (with its target where it has
 # one). Not part of CI. Installs what is missing of the parts "run" and "bench" of
 # scripts/packages.txt.
@@ -37,6 +39,8 @@ else
 fi
 if [ -x "$build/tests/bench/bench_serialportscan" ]; then
     run umockdev-wrapper "$build/tests/bench/bench_serialportscan"
+    # The look alone, without the preload's wrappers of every file call.
+    run "$build/tests/bench/bench_serialportscan" --look
 else
     echo "serial-port-scan: not measured (needs libftdi1 and umockdev)" >>"$figures"
 fi

@@ -22,6 +22,9 @@ orvant_add_test(tst_libftdidriver tst_libftdidriver.cpp EMULATED_USB TIMEOUT 120
 # The backend when another program holds the module, and when the module stops answering.
 orvant_add_test(tst_libftdibusy tst_libftdibusy.cpp EMULATED_USB TIMEOUT 120)
 orvant_add_test(tst_libftditimeout tst_libftditimeout.cpp EMULATED_USB TIMEOUT 120)
+# "öffnen" and the module check while the kernel holds the module for another program.
+orvant_add_test(tst_kernelbusy tst_kernelbusy.cpp EMULATED_USB TIMEOUT 120
+    LIBRARIES orvant_modulecheck)
 
 # The serial port of a module's interface and who has it open, on trees made to look like
 # sysfs and /proc (Linux only, as the libftdi backend).
@@ -31,6 +34,8 @@ orvant_add_test(tst_serialportusers tst_serialportusers.cpp
 orvant_add_test(tst_usbsysfs tst_usbsysfs.cpp LIBRARIES PkgConfig::LIBFTDI1 orvant_faketree)
 # The give-backs to the serial driver in threads of their own.
 orvant_add_test(tst_kernelgiveback tst_kernelgiveback.cpp LIBRARIES PkgConfig::LIBFTDI1)
+# The backend's USB calls that are waited for a bounded time.
+orvant_add_test(tst_boundedcall tst_boundedcall.cpp LIBRARIES PkgConfig::LIBFTDI1)
 
 # The udev rule for desktop users: its syntax and its installation (Linux only).
 if(NOT WIN32)
@@ -76,3 +81,11 @@ orvant_add_test(tst_orvantiousb tst_orvantiousb.cpp EMULATED_USB TIMEOUT 120 DEP
 # The module check program on the simulated backend, with the faults of its --fault.
 orvant_add_test(tst_modulechecksimulated tst_modulechecksimulated.cpp DEPENDS orvant-module-check
     DEFINITIONS ORVANT_MODULE_CHECK="$<TARGET_FILE:orvant-module-check>")
+
+# Holders of the serial port that name it otherwise than the panel: in chroots, containers
+# (mount namespaces of their own), through nodes made elsewhere, and a FUSE file system under
+# /dev/shm that does not answer; each row on a /proc of the test's own.
+orvant_add_test(tst_serialportholders tst_serialportholders.cpp
+    fakes/stallingfilesystem.h fakes/stallingfilesystem.cpp TIMEOUT 120
+    LIBRARIES PkgConfig::LIBFTDI1 DEPENDS stalling_fs
+    DEFINITIONS ORVANT_STALLING_FS="$<TARGET_FILE:stalling_fs>")

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The check for programs on the module's serial port where the machine makes it hard: another
 // process holds a file of a file system that has stopped answering (a FUSE file system of the
-// test's own), or /proc is too slow to be read in time. "öffnen" on the panel and the module
-// check on the emulated FT232R answer in time all the same (the test runs under
-// umockdev-wrapper).
+// test's own), or /proc is too slow to be read in time. "öffnen" on the panel and the module check
+// on the emulated FT232R answer in time all the same (the test runs under umockdev-wrapper). Each
+// row looks at a /proc of the test's own, never at the machine's processes, so that its verdict
+// does not depend on how many the machine has or how busy it is.
 
 #include "driver/libftdi/libftdidriver.h"
 #include "emulatedft232r.h"
@@ -14,6 +15,7 @@
 #include "toldproblems.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextStream>
@@ -57,6 +59,9 @@ private Q_SLOTS:
 private:
     std::unique_ptr<StallingFileSystem> m_fileSystem;
     std::unique_ptr<EmulatedFt232r> m_device;
+    // The /proc of the stalled rows: this process (for its mount table) and the file
+    // system's holder.
+    QTemporaryDir m_proc;
 };
 
 void tst_SerialPortScan::initTestCase() {
@@ -65,6 +70,10 @@ void tst_SerialPortScan::initTestCase() {
     m_fileSystem = std::make_unique<StallingFileSystem>();
     if (const QString reason = m_fileSystem->unavailableReason(); !reason.isEmpty())
         QSKIP(qPrintable(reason));
+    QVERIFY(m_proc.isValid());
+    QVERIFY(QFile::link(u"/proc/self"_s, m_proc.filePath(u"self"_s)));
+    const QString holder = QString::number(m_fileSystem->holder());
+    QVERIFY(QFile::link(u"/proc/"_s + holder, m_proc.filePath(holder)));
 }
 
 void tst_SerialPortScan::init() {
@@ -112,9 +121,9 @@ void tst_SerialPortScan::checkEndsInTime() {
     QFETCH(Machine, machine);
     QFETCH(Checker, checker);
     SerialPortUsers::Roots roots = m_device->serialPortRoots();
-    // The machine's own /proc, where the file system's process holds its file; or one that
-    // would take 20 s to read through.
-    roots.proc = machine == Machine::SlowProc ? m_fileSystem->slowProc() : u"/proc"_s;
+    // The file system's holder and this process; or a /proc that would take 20 s to read
+    // through.
+    roots.proc = machine == Machine::SlowProc ? m_fileSystem->slowProc() : m_proc.path();
     const bool cutShort = machine == Machine::SlowProc;
     QElapsedTimer timer;
 

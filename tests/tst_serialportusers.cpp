@@ -6,8 +6,10 @@
 #include "faketree.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +35,46 @@ namespace {
 // The trees of the system for a fake one.
 SerialPortUsers::Roots roots(const FakeTree &tree) {
     return {tree.absolute(u"sys"_s), tree.absolute(u"proc"_s), tree.absolute(u"dev"_s)};
+}
+
+// The mount table of the scanning process (proc/self/mountinfo) for a fake tree, and the
+// fdinfo of each descriptor of `lines` that names a file (its mnt_id): the root on a local
+// disk, then each of `mounts` ("fuse home": a file system of that type on the tree's folder).
+bool writeMounts(const FakeTree &tree, const QStringList &lines, const QStringList &mounts) {
+    QString text = u"1 0 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"_s;
+    QStringList points{u"/"_s};
+    for (const QString &mount : mounts) {
+        const QString point = tree.absolute(mount.section(u' ', 1));
+        points.append(point);
+        text += u"%1 1 0:%1 / %2 rw - %3 none rw\n"_s.arg(points.size())
+                    .arg(QString(point).replace(u' ', u"\\040"_s), mount.section(u' ', 0, 0));
+    }
+    if (!QDir().mkpath(tree.absolute(u"proc/self"_s)))
+        return false;
+    QFile mountinfo(tree.absolute(u"proc/self/mountinfo"_s));
+    if (!mountinfo.open(QIODevice::WriteOnly) || mountinfo.write(text.toUtf8()) <= 0)
+        return false;
+    // The mount a file is on: the last one at the longest mount point its path starts with.
+    static const QRegularExpression descriptor(u"^proc/([^/]+)/fd/(\\d+)->/(.*)$"_s);
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = descriptor.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString file = tree.absolute(match.captured(3));
+        int id = 1;
+        qsizetype longest = 0;
+        for (int index = 1; index < points.size(); ++index)
+            if (file.startsWith(points.at(index) + u'/') && points.at(index).size() >= longest) {
+                id = index + 1;
+                longest = points.at(index).size();
+            }
+        const QString directory = tree.absolute(u"proc/%1/fdinfo"_s.arg(match.captured(1)));
+        QFile info(directory + u'/' + match.captured(2));
+        if (!QDir().mkpath(directory) || !info.open(QIODevice::WriteOnly) ||
+            info.write(u"pos:\t0\nflags:\t0100002\nmnt_id:\t%1\n"_s.arg(id).toUtf8()) <= 0)
+            return false;
+    }
+    return true;
 }
 
 // An FT232R at bus 1, device 2 on port 1-1, its interface bound to ftdi_sio with ttyUSB0.
@@ -117,56 +159,85 @@ void tst_SerialPortUsers::portsOf() {
 
 void tst_SerialPortUsers::usersOf_data() {
     QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QStringList>("mounts");
     QTest::addColumn<QList<SerialPortUsers::User>>("users");
     using User = SerialPortUsers::User;
 
     const QStringList devices = {u"dev/ttyUSB0="_s, u"dev/ttyUSB1="_s, u"dev/null="_s};
+    const QStringList local;
     QTest::newRow("nobody") << devices + QStringList{u"proc/100/comm=bash"_s,
                                                      u"proc/100/fd/0->/dev/null"_s,
                                                      u"proc/100/fd/1->/dev/ttyUSB1"_s}
-                            << QList<User>{};
+                            << local << QList<User>{};
     QTest::newRow("one terminal program")
         << devices + QStringList{u"proc/100/comm=bash"_s, u"proc/100/fd/0->/dev/null"_s,
                                  u"proc/812/comm=minicom"_s, u"proc/812/fd/0->/dev/null"_s,
                                  u"proc/812/fd/3->/dev/ttyUSB0"_s}
-        << QList<User>{{u"minicom"_s, 812}};
+        << local << QList<User>{{u"minicom"_s, 812}};
     QTest::newRow("two, in pid order")
         << devices + QStringList{u"proc/1234/comm=screen"_s, u"proc/1234/fd/5->/dev/ttyUSB0"_s,
                                  u"proc/99/comm=cat"_s, u"proc/99/fd/0->/dev/ttyUSB0"_s,
                                  u"proc/99/fd/1->/dev/ttyUSB0"_s}
-        << QList<User>{{u"cat"_s, 99}, {u"screen"_s, 1234}};
-    // Opened by another name of the same node.
-    QTest::newRow("through a link to the node")
-        << devices + QStringList{u"dev/serial/by-id/usb-FTDI_FT232R-if00-port0->/dev/ttyUSB0"_s,
-                                 u"proc/812/comm=minicom"_s,
-                                 u"proc/812/fd/3->/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"_s}
-        << QList<User>{{u"minicom"_s, 812}};
+        << local << QList<User>{{u"cat"_s, 99}, {u"screen"_s, 1234}};
     QTest::newRow("entries of /proc that are no process")
-        << devices + QStringList{u"proc/self->/proc/812"_s, u"proc/812/comm=minicom"_s,
-                                 u"proc/812/fd/3->/dev/ttyUSB0"_s, u"proc/sys/fd/3->/dev/ttyUSB0"_s}
-        << QList<User>{{u"minicom"_s, 812}};
-    // Only a name under /dev is looked up; what a descriptor names elsewhere is not followed.
-    QTest::newRow("sockets, pipes and files elsewhere")
+        << devices + QStringList{u"proc/812/comm=minicom"_s, u"proc/812/fd/3->/dev/ttyUSB0"_s,
+                                 u"proc/sys/fd/3->/dev/ttyUSB0"_s,
+                                 u"proc/self/fd/3->/dev/ttyUSB0"_s}
+        << local << QList<User>{{u"minicom"_s, 812}};
+    // A socket's, a pipe's or a deleted file's text names no file here.
+    QTest::newRow("sockets, pipes, a file elsewhere and a deleted file")
         << devices + QStringList{u"proc/100/comm=bash"_s,
                                  u"proc/100/fd/0->socket:[4711]"_s,
                                  u"proc/100/fd/1->pipe:[4712]"_s,
                                  u"proc/100/fd/2->anon_inode:[eventfd]"_s,
                                  u"proc/100/fd/3->/home/ttyUSB0"_s,
-                                 u"home/ttyUSB0->/dev/ttyUSB0"_s,
+                                 u"home/ttyUSB0=another file"_s,
                                  u"proc/100/fd/4->/dev/ttyUSB0 (deleted)"_s}
-        << QList<User>{};
+        << local << QList<User>{};
     QTest::newRow("a process that has ended, its descriptors gone")
         << devices + QStringList{u"proc/812/comm=minicom"_s, u"proc/812/fd/3->/dev/ttyUSB0"_s,
                                  u"proc/813/comm=zombie"_s, u"proc/813/fd/3->/proc/813/gone"_s}
-        << QList<User>{{u"minicom"_s, 812}};
+        << local << QList<User>{{u"minicom"_s, 812}};
+    // The same file under another name: a node made outside /dev, or a chroot's /dev.
+    const QStringList elsewhere =
+        devices + QStringList{u"home/port=>dev/ttyUSB0"_s, u"proc/812/comm=minicom"_s,
+                              u"proc/812/fd/3->/home/port"_s};
+    QTest::newRow("another name of the node, on a local disk")
+        << elsewhere << local << QList<User>{{u"minicom"_s, 812}};
+    QTest::newRow("another name, on a tmpfs")
+        << elsewhere << QStringList{u"tmpfs home"_s} << QList<User>{{u"minicom"_s, 812}};
+    // Never asked: it may not answer. (The tree is on the disk; the table says otherwise.)
+    QTest::newRow("another name, on FUSE")
+        << elsewhere << QStringList{u"fuse.sshfs home"_s} << QList<User>{};
+    QTest::newRow("another name, on NFS under /dev")
+        << devices + QStringList{u"dev/shm/port=>dev/ttyUSB0"_s, u"proc/812/comm=minicom"_s,
+                                 u"proc/812/fd/3->/dev/shm/port"_s}
+        << QStringList{u"devtmpfs dev"_s, u"nfs4 dev/shm"_s} << QList<User>{};
+    // The descriptor's own link leads to the file with no lookup on FUSE on its way.
+    QTest::newRow("another name, on a tmpfs mounted on FUSE")
+        << devices + QStringList{u"home/inner/port=>dev/ttyUSB0"_s, u"proc/812/comm=minicom"_s,
+                                 u"proc/812/fd/3->/home/inner/port"_s}
+        << QStringList{u"fuse home"_s, u"tmpfs home/inner"_s} << QList<User>{{u"minicom"_s, 812}};
+    QTest::newRow("another name, below a FUSE mount point's neighbour")
+        << elsewhere << QStringList{u"fuse ho"_s} << QList<User>{{u"minicom"_s, 812}};
+    // A mount point with a space, as mountinfo writes it ("\040").
+    QTest::newRow("another name, on FUSE at a folder with a space")
+        << devices + QStringList{u"my home/port=>dev/ttyUSB0"_s, u"proc/812/comm=minicom"_s,
+                                 u"proc/812/fd/3->/my home/port"_s}
+        << QStringList{u"fuse my home"_s} << QList<User>{};
 }
 
 void tst_SerialPortUsers::usersOf() {
     QFETCH(QStringList, tree);
+    QFETCH(QStringList, mounts);
     QFETCH(QList<SerialPortUsers::User>, users);
     const FakeTree fake(tree);
     QVERIFY(fake.isValid());
-    QCOMPARE(SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB0"_s), roots(fake)).users, users);
+    QVERIFY(writeMounts(fake, tree, mounts));
+    const SerialPortUsers::Scan scan =
+        SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB0"_s), roots(fake));
+    QCOMPARE(scan.users, users);
+    QVERIFY(scan.complete);
     // A node that is not there has no users.
     QCOMPARE(SerialPortUsers::usersOf(fake.absolute(u"dev/ttyUSB7"_s), roots(fake)).users,
              QList<SerialPortUsers::User>{});

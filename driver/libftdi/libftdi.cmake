@@ -17,8 +17,10 @@ if(LIBFTDI1_FOUND AND LIBUSB1_FOUND)
         ${CMAKE_CURRENT_LIST_DIR}/ftdidevicelist.h ${CMAKE_CURRENT_LIST_DIR}/ftdidevicelist.cpp
         ${CMAKE_CURRENT_LIST_DIR}/libftdistatus.h ${CMAKE_CURRENT_LIST_DIR}/libftdistatus.cpp
         ${CMAKE_CURRENT_LIST_DIR}/usbsysfs.h ${CMAKE_CURRENT_LIST_DIR}/usbsysfs.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/mounttable.h ${CMAKE_CURRENT_LIST_DIR}/mounttable.cpp
         ${CMAKE_CURRENT_LIST_DIR}/serialportusers.h ${CMAKE_CURRENT_LIST_DIR}/serialportusers.cpp
         ${CMAKE_CURRENT_LIST_DIR}/kernelgiveback.h ${CMAKE_CURRENT_LIST_DIR}/kernelgiveback.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/boundedcall.h ${CMAKE_CURRENT_LIST_DIR}/boundedcall.cpp
         ${CMAKE_CURRENT_LIST_DIR}/givebackwatch.h ${CMAKE_CURRENT_LIST_DIR}/givebackwatch.cpp
         ${CMAKE_CURRENT_LIST_DIR}/libftdidriver.h ${CMAKE_CURRENT_LIST_DIR}/libftdidriver.cpp)
     target_compile_definitions(orvant_core PUBLIC ORVANT_HAVE_LIBFTDI)

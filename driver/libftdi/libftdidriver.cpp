@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -95,6 +97,16 @@ DriverProblem givingBackProblem(int bus, int address) {
                            "(ftdi_sio), which waits for the module to answer")
                 .arg(moduleName(bus, address)),
             placeValues(bus, address)};
+}
+
+// No module named: the kernel holds whichever it binds a driver to, and libusb, listing them
+// all, waits for it.
+DriverProblem kernelBusyProblem() {
+    return {DriverProblemKind::KernelBusy,
+            QStringLiteral("the USB modules did not answer within %1 s: the kernel holds a "
+                           "module while it binds its serial driver (ftdi_sio) to it, perhaps "
+                           "for another program")
+                .arg(double(LibftdiDriver::UsbWaitMs) / 1000.0)};
 }
 
 DriverProblem heldElsewhereProblem(int bus, int address) {
@@ -181,6 +193,7 @@ void LibftdiDriver::closeAll() {
     for (const auto &[handle, channel] : m_channels)
         release(*channel);
     m_channels.clear();
+    m_usbCalls.finish();
     m_giveBack.finish();
 }
 
@@ -218,16 +231,23 @@ void LibftdiDriver::refused(DriverProblem problem) {
 }
 
 bool LibftdiDriver::refusedWhileGivingBack() {
-    const std::optional<KernelGiveBack::Place> place =
-        m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
-    if (!place)
-        return false;
-    refused(givingBackProblem(place->bus, place->address));
-    return true;
+    if (const std::optional<KernelGiveBack::Place> place =
+            m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs))) {
+        refused(givingBackProblem(place->bus, place->address));
+        return true;
+    }
+    // A call that did not end in time still waits for the kernel: so would this one.
+    if (m_usbCalls.anyRunning(std::chrono::milliseconds(0))) {
+        refused(kernelBusyProblem());
+        return true;
+    }
+    return false;
 }
 
 bool LibftdiDriver::givingBack(std::chrono::milliseconds wait) {
-    return m_giveBack.anyRunning(wait).has_value();
+    // A late open gives the interface back as it is undone.
+    return m_giveBack.anyRunning(wait).has_value() ||
+           m_usbCalls.anyRunning(std::chrono::milliseconds(0));
 }
 
 bool LibftdiDriver::isOpen(int bus, int address, int interface) const {
@@ -245,15 +265,145 @@ FT_STATUS LibftdiDriver::FT_ListDevices(void *arg1, void *arg2, std::uint32_t fl
         return FT_INVALID_PARAMETER;
     if (refusedWhileGivingBack())
         return FT_IO_ERROR;
-    libusb_context *raw = nullptr;
-    if (const int result = libusb_init(&raw); result != LIBUSB_SUCCESS)
+    struct Count {
+        FT_STATUS status = FT_IO_ERROR;
+        std::uint32_t channels = 0;
+    };
+    const auto count = std::make_shared<Count>();
+    const bool inTime = m_usbCalls.run(
+        [count](BoundedCalls::Steps &) {
+            libusb_context *raw = nullptr;
+            if (libusb_init(&raw) != LIBUSB_SUCCESS)
+                return;
+            const LibusbContext context(raw);
+            const FtdiDeviceList list(context.get());
+            count->status = list.error() ? statusFromLibusb(list.error()) : FT_OK;
+            count->channels = std::uint32_t(list.channels().size());
+        },
+        [] {}, std::chrono::milliseconds(UsbWaitMs));
+    if (!inTime) {
+        refused(kernelBusyProblem());
         return FT_IO_ERROR;
-    const LibusbContext context(raw);
-    const FtdiDeviceList list(context.get());
-    if (list.error())
-        return statusFromLibusb(list.error());
-    *static_cast<std::uint32_t *>(arg1) = std::uint32_t(list.channels().size());
-    return FT_OK;
+    }
+    if (count->status == FT_OK)
+        *static_cast<std::uint32_t *>(arg1) = count->channels;
+    return count->status;
+}
+
+// One open, from listing the devices to the claim, in a thread of its own (BoundedCalls):
+// what it was asked, and what it did.
+struct LibftdiDriver::OpenAttempt {
+    int deviceNumber = 0;
+    SerialPortUsers::Roots roots;
+    // The channels open already.
+    std::vector<KernelGiveBack::Place> open;
+
+    FT_STATUS status = FT_IO_ERROR;
+    DriverProblem problem;
+    // Why the check for programs on the serial port was cut short, if it was.
+    QString cutShort;
+    // The channel opened, when status is FT_OK.
+    std::unique_ptr<OpenChannel> channel;
+    // Where a failed open took the serial driver away, to be given back.
+    std::optional<KernelGiveBack::Place> giveBack;
+};
+
+void LibftdiDriver::attemptOpen(OpenAttempt &attempt, BoundedCalls::Steps &steps) {
+    FtdiPointer ftdi(ftdi_new());
+    if (!ftdi)
+        return;
+    // Control requests and writes use the write timeout, reads the read timeout.
+    ftdi->usb_read_timeout = UsbTimeoutMs;
+    ftdi->usb_write_timeout = UsbTimeoutMs;
+    const FtdiDeviceList list(ftdi->usb_ctx);
+    if (list.error()) {
+        attempt.status = statusFromLibusb(list.error());
+        return;
+    }
+    if (std::size_t(attempt.deviceNumber) >= list.channels().size()) {
+        attempt.status = FT_DEVICE_NOT_FOUND;
+        return;
+    }
+
+    const FtdiDeviceList::Channel found = list.channels()[std::size_t(attempt.deviceNumber)];
+    auto channel = std::make_unique<OpenChannel>();
+    channel->bus = libusb_get_bus_number(found.device);
+    channel->address = libusb_get_device_address(found.device);
+    channel->interface = found.interface;
+    // One handle per channel, as the vendor driver allows.
+    for (const KernelGiveBack::Place &place : attempt.open)
+        if (place.bus == channel->bus && place.address == channel->address &&
+            place.interface == channel->interface) {
+            attempt.status = FT_DEVICE_NOT_OPENED;
+            return;
+        }
+
+    if (ftdi_set_interface(ftdi.get(), ftdi_interface(INTERFACE_A + found.interface)) < 0) {
+        attempt.status = FT_INVALID_PARAMETER;
+        return;
+    }
+    // Claiming the interface detaches ftdi_sio; releasing it on close attaches it again.
+    ftdi->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+    const bool serialDriverBound = kernelDriverBound(found.device, found.interface);
+    // Never take the module from under a program on its serial port. Checked last before
+    // the claim detaches the serial driver: a program that opens the port in between loses it.
+    if (serialDriverBound) {
+        // The check has a deadline of its own (with time to say what it found).
+        steps.next(SerialPortUsers::ScanDeadline + std::chrono::milliseconds(UsbWaitMs));
+        SerialPortCheck check =
+            checkSerialPorts(channel->bus, channel->address, channel->interface, attempt.roots);
+        if (!check.inUse.isNone()) {
+            attempt.problem = std::move(check.inUse);
+            attempt.status = FT_DEVICE_NOT_OPENED;
+            return;
+        }
+        attempt.cutShort = std::move(check.cutShort);
+    }
+    // The claim, then the chip's reset and its first baud rate, each a transfer that may take
+    // its whole timeout on a module that does not answer; the one that fails ends the open.
+    steps.next(std::chrono::milliseconds(UsbWaitMs + UsbTimeoutMs));
+    // Named to the watcher before the claim takes the serial driver away, so that an end at
+    // any moment from here on finds it named.
+    if (serialDriverBound)
+        GiveBackWatch::taken(channel->bus, channel->address, channel->interface);
+    if (const int result = ftdi_usb_open_dev(ftdi.get(), found.device); result < 0) {
+        // Asked before the give-back starts: the kernel holds the device while it probes.
+        if (accessDenied(found.device, result))
+            attempt.problem = accessDeniedProblem(channel->bus, channel->address);
+        else if (heldElsewhere(result))
+            attempt.problem = heldElsewhereProblem(channel->bus, channel->address);
+        // The serial driver goes back only where this open took it away, never to an
+        // interface that another program holds.
+        if (serialDriverBound && claimedBeforeFailing(result))
+            attempt.giveBack = {channel->bus, channel->address, channel->interface};
+        else if (serialDriverBound)
+            GiveBackWatch::givenBack(channel->bus, channel->address, channel->interface);
+        attempt.status = statusFromOpen(result);
+        return;
+    }
+    channel->ftdi = ftdi.release();
+    attempt.channel = std::move(channel);
+    attempt.status = FT_OK;
+}
+
+void LibftdiDriver::undoLateOpen(OpenAttempt &attempt) {
+    if (attempt.giveBack) {
+        giveBackToKernel(attempt.giveBack->bus, attempt.giveBack->address,
+                         attempt.giveBack->interface);
+        GiveBackWatch::givenBack(attempt.giveBack->bus, attempt.giveBack->address,
+                                 attempt.giveBack->interface);
+    }
+    if (!attempt.channel)
+        return;
+    ftdi_context *ftdi = attempt.channel->ftdi;
+    if (libusb_device_handle *usb = ftdi->usb_dev) {
+        libusb_set_auto_detach_kernel_driver(usb, 0);
+        libusb_release_interface(usb, ftdi->interface);
+        libusb_attach_kernel_driver(usb, ftdi->interface);
+    }
+    GiveBackWatch::givenBack(attempt.channel->bus, attempt.channel->address,
+                             attempt.channel->interface);
+    ftdi_free(ftdi);
 }
 
 FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
@@ -264,74 +414,37 @@ FT_STATUS LibftdiDriver::FT_Open(int deviceNumber, FT_HANDLE *handle) {
         return FT_DEVICE_NOT_FOUND;
     if (refusedWhileGivingBack())
         return FT_DEVICE_NOT_OPENED;
-    FtdiPointer ftdi(ftdi_new());
-    if (!ftdi)
-        return FT_IO_ERROR;
-    // Control requests and writes use the write timeout, reads the read timeout.
-    ftdi->usb_read_timeout = UsbTimeoutMs;
-    ftdi->usb_write_timeout = UsbTimeoutMs;
-    const FtdiDeviceList list(ftdi->usb_ctx);
-    if (list.error())
-        return statusFromLibusb(list.error());
-    if (std::size_t(deviceNumber) >= list.channels().size())
-        return FT_DEVICE_NOT_FOUND;
-
-    const FtdiDeviceList::Channel found = list.channels()[std::size_t(deviceNumber)];
-    auto channel = std::make_unique<OpenChannel>();
-    channel->bus = libusb_get_bus_number(found.device);
-    channel->address = libusb_get_device_address(found.device);
-    channel->interface = found.interface;
-    // One handle per channel, as the vendor driver allows.
-    if (isOpen(channel->bus, channel->address, channel->interface))
-        return FT_DEVICE_NOT_OPENED;
-
-    if (ftdi_set_interface(ftdi.get(), ftdi_interface(INTERFACE_A + found.interface)) < 0)
-        return FT_INVALID_PARAMETER;
-    // Claiming the interface detaches ftdi_sio; releasing it on close attaches it again.
-    ftdi->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
-    const bool serialDriverBound = kernelDriverBound(found.device, found.interface);
-    // Never take the module from under a program on its serial port. Checked last before
-    // the claim detaches the serial driver: a program that opens the port in between loses it.
     m_serialPortNote.clear();
-    QString cutShort;
-    if (serialDriverBound) {
-        SerialPortCheck check =
-            checkSerialPorts(channel->bus, channel->address, channel->interface, m_roots);
-        if (!check.inUse.isNone()) {
-            refused(std::move(check.inUse));
-            return FT_DEVICE_NOT_OPENED;
-        }
-        cutShort = std::move(check.cutShort);
+    const auto attempt = std::make_shared<OpenAttempt>();
+    attempt->deviceNumber = deviceNumber;
+    attempt->roots = m_roots;
+    for (const auto &[opened, channel] : m_channels)
+        attempt->open.push_back({channel->bus, channel->address, channel->interface});
+    // Each step of the USB work for UsbWaitMs, the serial-port check and a transfer that fails
+    // for want of an answer as long as they take besides.
+    const bool inTime =
+        m_usbCalls.run([attempt](BoundedCalls::Steps &steps) { attemptOpen(*attempt, steps); },
+                       [attempt] { undoLateOpen(*attempt); }, std::chrono::milliseconds(UsbWaitMs));
+    if (!inTime) {
+        refused(kernelBusyProblem());
+        return FT_DEVICE_NOT_OPENED;
     }
-    // Named to the watcher before the claim takes the serial driver away, so that an end at
-    // any moment from here on finds it named.
-    if (serialDriverBound)
-        GiveBackWatch::taken(channel->bus, channel->address, channel->interface);
-    if (const int result = ftdi_usb_open_dev(ftdi.get(), found.device); result < 0) {
-        // Asked before the give-back starts: the kernel holds the device while it probes.
-        if (accessDenied(found.device, result))
-            refused(accessDeniedProblem(channel->bus, channel->address));
-        else if (heldElsewhere(result))
-            refused(heldElsewhereProblem(channel->bus, channel->address));
-        // The serial driver goes back only where this open took it away, never to an
-        // interface that another program holds.
-        if (serialDriverBound && claimedBeforeFailing(result))
-            m_giveBack.start(
-                {channel->bus, channel->address, channel->interface},
-                [bus = channel->bus, address = channel->address, interface = found.interface] {
-                    giveBackToKernel(bus, address, interface);
-                    GiveBackWatch::givenBack(bus, address, interface);
-                });
-        else if (serialDriverBound)
-            GiveBackWatch::givenBack(channel->bus, channel->address, channel->interface);
-        m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
-        return statusFromOpen(result);
+    if (!attempt->problem.isNone())
+        refused(std::move(attempt->problem));
+    if (attempt->status != FT_OK) {
+        if (const std::optional<KernelGiveBack::Place> place = attempt->giveBack)
+            m_giveBack.start(*place, [place = *place] {
+                giveBackToKernel(place.bus, place.address, place.interface);
+                GiveBackWatch::givenBack(place.bus, place.address, place.interface);
+            });
+        if (attempt->problem.kind != DriverProblemKind::SerialPortInUse)
+            m_giveBack.anyRunning(std::chrono::milliseconds(GiveBackWaitMs));
+        return attempt->status;
     }
 
-    m_serialPortNote = cutShort;
-    channel->ftdi = ftdi.release();
-    FT_HANDLE opened = channel.get();
-    m_channels.add(opened, std::move(channel));
+    m_serialPortNote = attempt->cutShort;
+    FT_HANDLE opened = attempt->channel.get();
+    m_channels.add(opened, std::move(attempt->channel));
     *handle = opened;
     return FT_OK;
 }

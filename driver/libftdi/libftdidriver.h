@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "boundedcall.h"
 #include "driver/driver.h"
 #include "driver/livehandles.h"
 #include "driver/releaseatexit.h"
@@ -28,6 +29,13 @@ struct ftdi_context;
 // looks at every device as it starts, would wait with it. The destructor (and exit()) waits
 // for every give-back, at most as long as the kernel's probe takes (about 15 s for a module
 // that has stopped answering).
+//
+// While the kernel probes a module, for this program or another, libusb waits for it as it
+// starts and lists the devices. So a count and an open do their USB work in a thread of
+// their own (BoundedCalls), each step waited for UsbWaitMs (an open's serial-port check and
+// its transfers as long as their own deadlines besides): after that the
+// call is refused, the module being busy in the kernel; a late open is undone in its thread,
+// and its channel never handed out.
 class LibftdiDriver final : public Driver {
 public:
     // How long a USB transfer may wait for the module before its call fails (libftdi's own
@@ -37,6 +45,12 @@ public:
     // How long a call waits for a give-back to the serial driver before it leaves it to the
     // background, or refuses to open or count while it runs.
     static constexpr int GiveBackWaitMs = 300;
+    // How long a count or an open waits for each step of its USB work before it refuses, the
+    // kernel holding the module. The kernel holds it while ftdi_sio probes a module that
+    // answers too (another program's give-back that has just ended, on a busy machine more
+    // than a second); a probe that waits for a stopped chip takes 10 to 15 s. 2.5 s tells the
+    // one from the other.
+    static constexpr int UsbWaitMs = 2500;
 
     // roots: where the check for programs on a module's serial port looks (a test gives a
     // small tree of its own).
@@ -60,12 +74,17 @@ public:
     // sentence. Empty otherwise.
     QString openNote() const override { return m_serialPortNote; }
 
-    // Not a call of the interface: whether a give-back to the serial driver still runs
-    // after waiting up to `wait` for it, for the module check.
+    // Not a call of the interface: whether a give-back to the serial driver (or a late open,
+    // undone as it ends) still runs after waiting up to `wait` for it, for the module check.
     bool givingBack(std::chrono::milliseconds wait);
 
 private:
     struct OpenChannel;
+    struct OpenAttempt;
+
+    // An open's USB work, in the thread of a bounded call; undone there if it ended late.
+    static void attemptOpen(OpenAttempt &attempt, BoundedCalls::Steps &steps);
+    static void undoLateOpen(OpenAttempt &attempt);
 
     // The channel behind a handle this driver gave out and did not close, else null. The
     // handle is only looked up, never followed.
@@ -84,7 +103,8 @@ private:
     // the system shows of its device (sysfs), so that nothing waits for the chip.
     FT_STATUS listText(const void *arg1, void *arg2, std::uint32_t flags);
     bool isOpen(int bus, int address, int interface) const;
-    // Whether the call must be refused because a give-back still runs (its reason kept).
+    // Whether the call must be refused because a give-back, or a call that did not end in
+    // time, still runs (its reason kept).
     bool refusedWhileGivingBack();
     // Keeps the reason of a refused open as lastProblem().
     void refused(DriverProblem problem);
@@ -101,6 +121,7 @@ private:
     LiveHandles<std::unique_ptr<OpenChannel>> m_channels;
     DriverProblem m_lastProblem;
     KernelGiveBack m_giveBack;
+    BoundedCalls m_usbCalls;
     // Closes what is open when the program ends without destroying this driver.
     ReleaseAtExit m_releaseAtExit{[this] { closeAll(); }};
 };

@@ -28,7 +28,7 @@ struct User {
 };
 
 // How long usersOf() looks at most, so that "öffnen" answers within about a second on any
-// machine: a scan of 100,000 descriptors takes about a tenth of that.
+// machine: a look at 100,000 descriptors takes about a fifth of that on two cores.
 constexpr std::chrono::milliseconds ScanDeadline{300};
 
 // What a scan of /proc found.
@@ -47,10 +47,18 @@ struct Scan {
 // no driver with a tty is bound to it or sysfs does not show the device.
 QStringList portsOf(int bus, int address, int interface, const Roots &roots = {});
 
-// The processes that have the node open: a descriptor whose link names the node, or names
-// another node under roots.dev of the same character device. Only the links' text is read;
-// nothing is followed into the file system of a file a process has open, which may be one
-// that no longer answers (FUSE, NFS). Stops looking once the deadline has passed.
+// The processes that have the node open, under whatever name and in whatever mount
+// namespace: a descriptor of the same character device (or of the same file, for a node that
+// is none). The newest processes are looked at first, in threads of their own, until the
+// deadline has passed.
+//
+// Nothing is looked up that may wait: which file system a descriptor's file is on comes
+// from its fdinfo (mnt_id) and the process's mount table (roots.proc/<pid>/mountinfo), and
+// only a file on a local one is asked for its attributes, through the descriptor's own link
+// (which leads to the file without a lookup on any file system on its way), never one of FUSE
+// or a network file system, which may not answer. In this process's mount namespace a link
+// text that names the node is enough, and the verdicts are kept per text; in another
+// namespace (a container) the text means nothing here and is never compared.
 Scan usersOf(const QString &node, const Roots &roots = {},
              std::chrono::milliseconds deadline = ScanDeadline);
 

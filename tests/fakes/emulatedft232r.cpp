@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -289,8 +290,20 @@ bool EmulatedFt232r::claim(UMockdevIoctlClient *client, int &error) {
     return true;
 }
 
-bool EmulatedFt232r::handle(UMockdevIoctlClient *client) {
+void EmulatedFt232r::holdInKernel(std::chrono::milliseconds time) {
     const std::lock_guard lock(m_mutex);
+    m_heldUntil = std::chrono::steady_clock::now() + time;
+}
+
+bool EmulatedFt232r::handle(UMockdevIoctlClient *client) {
+    std::unique_lock lock(m_mutex);
+    // The kernel's device lock: the request waits, and every one after it.
+    while (std::chrono::steady_clock::now() < m_heldUntil) {
+        const auto until = m_heldUntil;
+        lock.unlock();
+        std::this_thread::sleep_until(until);
+        lock.lock();
+    }
     handleLocked(client);
     linkDriver();
     return true;

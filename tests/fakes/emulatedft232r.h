@@ -106,6 +106,10 @@ public:
     Ft232rChip &chip() { return m_chip; }
     const Ft232rChip &chip() const { return m_chip; }
 
+    // The kernel holds the device for this long from now, as while it probes a driver on it
+    // (for another program's give-back, say): every request to the node waits until then.
+    void holdInKernel(std::chrono::milliseconds time);
+
     // The kernel's serial driver is unloaded (or blacklisted): asked to attach it, the kernel
     // binds nothing. A driver bound now stays bound.
     void unloadSerialDriver();
@@ -156,6 +160,8 @@ private:
     bool claimHeld() const;
     void dropClaimOfClosedNode();
     bool m_unplugged = false;
+    // Until when requests wait (holdInKernel()).
+    std::chrono::steady_clock::time_point m_heldUntil;
     // No request: m_stallRequest and m_ignoreRequest hold a bRequest, or this.
     static constexpr int NoRequest = -1;
     int m_stallRequest = NoRequest;

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "stallingfilesystem.h"
 
+#include <QDir>
+
 #include <sys/mount.h>
 #include <unistd.h>
 
-StallingFileSystem::StallingFileSystem() {
+StallingFileSystem::StallingFileSystem(const QString &parent)
+    : m_directory(parent.isEmpty() ? QDir::tempPath() + QStringLiteral("/stalling-XXXXXX")
+                                   : parent + QStringLiteral("/stalling-XXXXXX")) {
     if (!m_directory.isValid()) {
         m_error = QStringLiteral("no temporary directory for the FUSE mount");
         return;
@@ -14,8 +18,11 @@ StallingFileSystem::StallingFileSystem() {
     // It mounts at once, or says why it cannot.
     while (m_process.waitForReadyRead(10000) && !m_process.canReadLine()) {
     }
-    if (m_process.readLine().startsWith("ready "))
+    // "ready <pid of the holder>"
+    if (const QByteArray line = m_process.readLine(); line.startsWith("ready ")) {
+        m_holder = line.mid(6).trimmed().toLongLong();
         return;
+    }
     m_process.waitForFinished(10000);
     const QString why = QString::fromLocal8Bit(m_process.readAllStandardError())
                             .trimmed()

@@ -11,7 +11,8 @@
 // user who is not root.
 class StallingFileSystem {
 public:
-    StallingFileSystem();
+    // Mounted on a new folder in `parent` (/dev/shm, say), or in the temporary folder.
+    explicit StallingFileSystem(const QString &parent = {});
     ~StallingFileSystem();
     StallingFileSystem(const StallingFileSystem &) = delete;
     StallingFileSystem &operator=(const StallingFileSystem &) = delete;
@@ -20,6 +21,8 @@ public:
     QString unavailableReason() const { return m_error; }
     // The file held open by the file system's own process, whose attributes never come.
     QString heldFile() const;
+    // The process that holds it.
+    qint64 holder() const { return m_holder; }
     // A /proc of 2,000 processes, each with one descriptor whose link takes 10 ms to read.
     QString slowProc() const;
     // The environment for a program started on it: without the preload of umockdev, which
@@ -30,4 +33,5 @@ private:
     QTemporaryDir m_directory;
     QProcess m_process;
     QString m_error;
+    qint64 m_holder = 0;
 };

@@ -109,6 +109,7 @@ private Q_SLOTS:
     void cablePulled();
     void stoppedChip();
     void viewReadsTheChip();
+    void secondProgramDuringGiveBack();
     void cleanup();
     void cleanupTestCase();
 
@@ -522,6 +523,37 @@ void tst_KernelGadget::viewReadsTheChip() {
           qPrintable(lamps), qPrintable(m_gadget->command(u"state"_s)));
     QCOMPARE(m_gadget->command(u"healthy"_s), u"ok"_s);
     closeWindow(panel);
+}
+
+// A program's give-back to ftdi_sio on the stopped chip holds the device in the kernel for
+// the probe's 10 s: a second program's "suchen" and "öffnen" meanwhile answer within their
+// bound (refused with the reason where the kernel held the module past it), and each program
+// ends once its window has closed.
+void tst_KernelGadget::secondProgramDuringGiveBack() {
+    std::unique_ptr<Panel> first = openedPanel(u"EEEEEEEE"_s);
+    QVERIFY(first);
+    QCOMPARE(m_gadget->command(u"stop"_s), u"ok"_s);
+    QCOMPARE(first->command(u"trennen"_s), u"closed"_s);
+    // ftdi_sio's probe now waits for the chip.
+    Panel second;
+    QVERIFY2(second.isReady(), qPrintable(second.standardError()));
+    QStringList taken;
+    qint64 longest = 0;
+    for (const QString &command : {u"suchen"_s, u"öffnen"_s}) {
+        const QString got = second.command(command);
+        taken.append(u"'%1' -> '%2' %3 ms"_s.arg(command, got).arg(second.lastTime()));
+        longest = std::max(longest, second.lastTime());
+    }
+    const QString said = second.standardError().trimmed();
+    qInfo("evidence: a second program during the first one's give-back to the stopped chip: "
+          "%s; it said: %s",
+          qPrintable(times(taken)), qPrintable(said));
+    QVERIFY2(longest <= OperationBound, qPrintable(times(taken)));
+    second.command(u"schließen"_s);
+    first->command(u"schließen"_s);
+    QCOMPARE(second.ended(EndBound + 5000), 0);
+    QCOMPARE(first->ended(EndBound + 5000), 0);
+    QVERIFY2(serialPortBack(), qPrintable(sysfsState()));
 }
 
 void tst_KernelGadget::cleanup() {

@@ -4,11 +4,18 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 FakeTree::FakeTree(const QStringList &lines) {
     for (const QString &line : lines) {
-        if (line.contains(u"->"_s)) {
+        if (line.contains(u"=>"_s)) {
+            const QString path = line.section(u"=>"_s, 0, 0);
+            makeParent(path);
+            m_ok = m_ok && ::link(QFile::encodeName(absolute(line.section(u"=>"_s, 1))).constData(),
+                                  QFile::encodeName(absolute(path)).constData()) == 0;
+        } else if (line.contains(u"->"_s)) {
             const QString path = line.section(u"->"_s, 0, 0);
             QString target = line.section(u"->"_s, 1);
             if (target.startsWith(u'/'))

@@ -174,8 +174,12 @@ bool ModuleCheck::findModule(int deviceNumber) {
     m_report.heading(QStringLiteral("Modules found"));
     if (status != FT_OK) {
         m_report.fail(QStringLiteral("counting the modules"), statusText(status));
-        noModule(QStringLiteral("cannot look for modules (no USB subsystem?): ") +
-                 statusText(status));
+        // The backend knows why where it was refused (the kernel held the modules too long).
+        if (const DriverProblem problem = m_driver.lastProblem(); !problem.isNone())
+            noModule(problemSentence(problem, u"run the check again"));
+        else
+            noModule(QStringLiteral("cannot look for modules (no USB subsystem?): ") +
+                     statusText(status));
         return false;
     }
     m_report.text(QStringLiteral("%1 module(s) counted").arg(count));
