@@ -11,7 +11,8 @@
 //   stuck <line> <0|1>      the line (0..7) reads that level whatever drives it
 //   short <line> <line>     the two lines tied together: a 0 on either wins
 //   stall <request>         the vendor request (hex, "0c") is stalled
-//   late <request> <ms>     it is answered after that delay
+//   late <request> <ms>     it is answered after that delay (unless the host has sent its
+//                           next request meanwhile)
 //   never <request>         it is never answered
 //                           (requests with data for the host only: dummy_hcd acknowledges a
 //                           request without a data stage as soon as the gadget has seen it,
@@ -276,8 +277,17 @@ void serveSetup(const usb_ctrlrequest &setup) {
         logged("never answered", ::poll(&next, 1, 60000));
         return;
     }
-    if (answer == Answer::Late)
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    // Answered after the delay, unless the host has given up first and sent its next request:
+    // a chip takes a new setup packet at any time, and the transfer the late answer was for is
+    // gone. Sleeping through the delay instead kept the next requests waiting as well (ftdi_sio's
+    // probe after a module check's last late read-pins, beyond the check's 1 s for it).
+    if (answer == Answer::Late) {
+        pollfd next{ep0Events, POLLIN, 0};
+        if (const int replaced = ::poll(&next, 1, delay); replaced > 0) {
+            logged("replaced before its late answer", replaced);
+            return;
+        }
+    }
     // A transfer in the wrong direction stalls the request.
     if (answer == Answer::Stall) {
         logged("stalled", in ? ::read(ep0, nullptr, 0) : ::write(ep0, nullptr, 0));
