@@ -11,7 +11,8 @@
 //   stuck <line> <0|1>      the line (0..7) reads that level whatever drives it
 //   short <line> <line>     the two lines tied together: a 0 on either wins
 //   stall <request>         the vendor request (hex, "0c") is stalled
-//   late <request> <ms>     it is answered after that delay
+//   late <request> <ms>     it is answered after that delay (unless the host has sent its
+//                           next request meanwhile)
 //   never <request>         it is never answered
 //                           (requests with data for the host only: dummy_hcd acknowledges a
 //                           request without a data stage as soon as the gadget has seen it,
@@ -25,7 +26,8 @@
 //   received                "received <hex>..." the bulk OUT bytes since the last "received"
 //
 // "ready" comes first, once the gadget is bound. On stdin's end the gadget unbinds and ends.
-// With a file as its argument it writes there a line for each request and what became of it.
+// With a file as its argument it writes there a line for each request and what became of it,
+// and for each unbind and bind, with the time since its start and how long each took.
 
 #include <linux/usb/ch9.h>
 #include <linux/usb/functionfs.h>
@@ -115,6 +117,7 @@ struct Chip {
 
 Chip chip;
 std::FILE *requestLog = nullptr;
+const std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
 int ep0 = -1;
 // Counts the events FunctionFS queues on ep0: a request held unanswered waits on it for the
 // host's next request, as reading ep0 meanwhile would stall the held one.
@@ -127,6 +130,20 @@ std::atomic<pthread_t> inThread{};
 void die(const std::string &what) {
     std::fprintf(stderr, "ft232r_gadget: %s: %s\n", what.c_str(), std::strerror(errno));
     std::exit(1);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// A line of the request log: the time since the gadget started, when the event began.
+void logLine(std::chrono::steady_clock::time_point began, const std::string &line) {
+    if (!requestLog)
+        return;
+    std::fprintf(requestLog, "%9.3f s %s, %.0f ms\n",
+                 std::chrono::duration<double>(began - Start).count(), line.c_str(),
+                 1000 * secondsSince(began));
+    std::fflush(requestLog);
 }
 
 void writeFile(const std::string &path, const std::string &text) {
@@ -184,6 +201,7 @@ void interrupt(const std::atomic<pthread_t> &thread) {
 
 // Serves one control request: the data of an IN request, or its status stage.
 void serveSetup(const usb_ctrlrequest &setup) {
+    const auto seenAt = std::chrono::steady_clock::now();
     const std::uint16_t value = le16toh(setup.wValue);
     const std::uint16_t index = le16toh(setup.wIndex);
     const std::uint16_t length = le16toh(setup.wLength);
@@ -242,12 +260,11 @@ void serveSetup(const usb_ctrlrequest &setup) {
     // Without a data stage the host has had its acknowledgement already (dummy_hcd gives it as
     // the request is seen); the status stage is taken so that FunctionFS is ready for the next.
     const auto logged = [&](const char *what, ssize_t result) {
-        if (!requestLog)
-            return;
-        std::fprintf(requestLog, "%02x %02x value %04x index %04x length %u: %s -> %zd%s%s\n",
-                     setup.bRequestType, setup.bRequest, value, index, length, what, result,
-                     result < 0 ? " " : "", result < 0 ? std::strerror(errno) : "");
-        std::fflush(requestLog);
+        char line[160];
+        std::snprintf(line, sizeof line, "%02x %02x value %04x index %04x length %u: %s -> %zd%s%s",
+                      setup.bRequestType, setup.bRequest, value, index, length, what, result,
+                      result < 0 ? " " : "", result < 0 ? std::strerror(errno) : "");
+        logLine(seenAt, line);
     };
     if (!in && length == 0) {
         logged("status", ::read(ep0, nullptr, 0));
@@ -260,8 +277,17 @@ void serveSetup(const usb_ctrlrequest &setup) {
         logged("never answered", ::poll(&next, 1, 60000));
         return;
     }
-    if (answer == Answer::Late)
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    // Answered after the delay, unless the host has given up first and sent its next request:
+    // a chip takes a new setup packet at any time, and the transfer the late answer was for is
+    // gone. Sleeping through the delay instead kept the next requests waiting as well (ftdi_sio's
+    // probe after a module check's last late read-pins, beyond the check's 1 s for it).
+    if (answer == Answer::Late) {
+        pollfd next{ep0Events, POLLIN, 0};
+        if (const int replaced = ::poll(&next, 1, delay); replaced > 0) {
+            logged("replaced before its late answer", replaced);
+            return;
+        }
+    }
     // A transfer in the wrong direction stalls the request.
     if (answer == Answer::Stall) {
         logged("stalled", in ? ::read(ep0, nullptr, 0) : ::write(ep0, nullptr, 0));
@@ -278,9 +304,27 @@ void serveSetup(const usb_ctrlrequest &setup) {
 
 // ep0: the function's life (enabled by the host's SET_CONFIGURATION, disabled by a reset or
 // the unbind) and the control requests.
+//
+// ep0 is read only once poll has said that an event waits. A read of ep0 that finds no event
+// waits for one holding FunctionFS's lock of the function, and the unbind (the cable pulled,
+// or the gadget's end) takes that lock after it has queued its last event: a read that had
+// taken that event and come back for the next would hold the unbind, and with it the write to
+// UDC and every command after it, until the host sent a request, which an unbound gadget never
+// gets. Whether the read or the unbind comes first is down to the guest's scheduler, so on a
+// loaded machine the cable pulled hung now and then.
 void serveEp0() {
     std::array<usb_functionfs_event, 4> events{};
     for (;;) {
+        pollfd ready{ep0, POLLIN, 0};
+        if (::poll(&ready, 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            die("cannot poll ep0");
+        }
+        // Counted from here, so that a request held unanswered is woken by any event after
+        // those this read takes.
+        eventfd_t pending = 0;
+        (void)eventfd_read(ep0Events, &pending);
         const ssize_t got = ::read(ep0, events.data(), sizeof events);
         // Interrupted; a held request that the host replaced meanwhile (EIDRM), or stalled by
         // this read after a minute (EL2HLT).
@@ -288,8 +332,6 @@ void serveEp0() {
             continue;
         if (got <= 0)
             return;
-        eventfd_t pending = 0;
-        (void)eventfd_read(ep0Events, &pending);
         for (std::size_t n = 0; n < std::size_t(got) / sizeof events[0]; ++n) {
             const usb_functionfs_event &event = events[n];
             switch (event.type) {
@@ -501,7 +543,9 @@ std::string perform(const std::string &line) {
         interrupt(inThread);
     } else if (command == "unplug" || command == "plug") {
         lock.unlock();
+        const auto began = std::chrono::steady_clock::now();
         writeFile(Gadget + "/UDC", command == "plug" ? Udc : "\n");
+        logLine(began, command == "plug" ? "bound to " + Udc : std::string("unbound"));
     } else if (command == "state") {
         answer = "mode " + hex(chip.mode) + " mask " + hex(chip.mask) + " latch " +
                  hex(chip.latch) + " pins " + hex(chip.pins()) + " baud " +
