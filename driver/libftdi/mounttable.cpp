@@ -111,6 +111,42 @@ MountTable MountTable::read(const QByteArray &path) {
     return MountTable(text);
 }
 
+MountTable MountTable::readOwn(const QByteArray &proc) {
+    MountTable own = read(proc + "/self/mountinfo");
+    if (own.isEmpty() || own.hasRoot())
+        return own;
+    const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0)
+        return own;
+    const QByteArray info = proc + "/self/fdinfo/" + QByteArray::number(root);
+    const int descriptor = ::open(info.constData(), O_RDONLY | O_CLOEXEC);
+    int rootMount = -1;
+    if (descriptor >= 0) {
+        char buffer[1024];
+        const ssize_t length = ::read(descriptor, buffer, sizeof buffer - 1);
+        ::close(descriptor);
+        if (length > 0) {
+            const std::string_view text(buffer, std::size_t(length));
+            const std::size_t at = text.find("mnt_id:");
+            if (at != std::string_view::npos) {
+                std::string_view rest = text.substr(at + 7);
+                while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+                    rest.remove_prefix(1);
+                rootMount = number(rest.substr(0, rest.find('\n')));
+            }
+        }
+    }
+    ::close(root);
+    if (rootMount < 0)
+        return own;
+    const MountTable first = read(proc + "/1/mountinfo");
+    if (const auto mount = first.m_mounts.find(rootMount); mount != first.m_mounts.end()) {
+        own.m_mounts[rootMount] = mount->second;
+        own.m_points["/"] = rootMount;
+    }
+    return own;
+}
+
 bool MountTable::isLocal(int mountId) const {
     const auto mount = m_mounts.find(mountId);
     return mount != m_mounts.end() && mount->second.local;

@@ -17,6 +17,12 @@ public:
     explicit MountTable(const QByteArray &mountinfo);
     // Read from the file; empty when it cannot be read.
     static MountTable read(const QByteArray &path);
+    // This process's own table from the proc file system at proc ("/proc"). In a chroot
+    // whose root is no mount point of its own the kernel leaves the mount that holds the root
+    // out of the table (its mount point lies outside the root); that mount is then taken from
+    // the table of the first process (pid 1, outside the chroot), found by the id that the
+    // root's own descriptor shows in fdinfo. Neither lookup touches a file system's files.
+    static MountTable readOwn(const QByteArray &proc);
 
     bool isEmpty() const { return m_mounts.empty(); }
     // Whether a file on the mount with this id (fdinfo's "mnt_id") may be asked for its
@@ -33,6 +39,9 @@ private:
     struct Mount {
         bool local = false;
     };
+
+    // Whether a mount is seen at "/".
+    bool hasRoot() const { return m_points.contains("/"); }
 
     std::unordered_map<int, Mount> m_mounts;
     // The mount seen at each mount point: the last one mounted there.

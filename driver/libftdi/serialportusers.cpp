@@ -390,7 +390,7 @@ Scan usersOf(const QString &node, const Roots &roots, std::chrono::milliseconds 
     const Directory proc(procDescriptor);
     if (!proc)
         return scan;
-    const MountTable ownMounts = MountTable::read(local(roots.proc) + "/self/mountinfo");
+    const MountTable ownMounts = MountTable::readOwn(local(roots.proc));
     const Port port(node, ownMounts);
     if (!port.exists())
         return scan;
