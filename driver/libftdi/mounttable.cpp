@@ -139,7 +139,9 @@ MountTable MountTable::readOwn(const QByteArray &proc) {
     ::close(root);
     if (rootMount < 0)
         return own;
-    const MountTable first = read(proc + "/1/mountinfo");
+    // Beside the entry that "self" names: a /proc of a test's own may link its "self" to
+    // the machine's.
+    const MountTable first = read(proc + "/self/../1/mountinfo");
     if (const auto mount = first.m_mounts.find(rootMount); mount != first.m_mounts.end()) {
         own.m_mounts[rootMount] = mount->second;
         own.m_points["/"] = rootMount;
