@@ -139,13 +139,9 @@ MountTable MountTable::readOwn(const QByteArray &proc) {
     ::close(root);
     if (rootMount < 0)
         return own;
-    // Beside the entry that "self" names: a /proc of a test's own may link its "self" to
-    // the machine's.
-    const MountTable first = read(proc + "/self/../1/mountinfo");
-    if (const auto mount = first.m_mounts.find(rootMount); mount != first.m_mounts.end()) {
-        own.m_mounts[rootMount] = mount->second;
-        own.m_points["/"] = rootMount;
-    }
+    // The file system of the root itself: the program runs from it, so it answers.
+    own.m_mounts[rootMount] = {true};
+    own.m_points["/"] = rootMount;
     return own;
 }
 

@@ -19,9 +19,9 @@ public:
     static MountTable read(const QByteArray &path);
     // This process's own table from the proc file system at proc ("/proc"). In a chroot
     // whose root is no mount point of its own the kernel leaves the mount that holds the root
-    // out of the table (its mount point lies outside the root); that mount is then taken from
-    // the table of the first process (pid 1, outside the chroot), found by the id that the
-    // root's own descriptor shows in fdinfo. Neither lookup touches a file system's files.
+    // out of the table (its mount point lies outside the root); that mount, found by the id
+    // that the root's own descriptor shows in fdinfo, is then taken as local: the program
+    // runs from it. Nothing here asks a file system for a file's attributes.
     static MountTable readOwn(const QByteArray &proc);
 
     bool isEmpty() const { return m_mounts.empty(); }
