@@ -2,6 +2,7 @@
 #include "commandline.h"
 
 #include "optionerrors.h"
+#include "optionvalues.h"
 #include "shownvalue.h"
 
 #include <QCommandLineParser>
@@ -11,6 +12,10 @@
 #include <optional>
 
 namespace {
+
+using OptionValues::alternatives;
+using OptionValues::backendNames;
+using OptionValues::numberIn;
 
 constexpr int MaximumModules = 16;
 
@@ -65,24 +70,6 @@ void addQtOptions(QCommandLineParser &parser, bool listed) {
     }
 }
 
-// "a, b or c"
-QString alternatives(const QStringList &words) {
-    if (words.size() < 2)
-        return words.join(QString());
-    return words.first(words.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") +
-           words.last();
-}
-
-// The names of the backends, or of those with virtual modules only.
-QStringList backendNames(bool virtualModulesOnly = false) {
-    QStringList names;
-    for (const Backend &backend : backends()) {
-        if (backend.virtualModules || !virtualModulesOnly)
-            names.append(backend.displayName());
-    }
-    return names;
-}
-
 QString driverHelp() {
     QStringList entries;
     for (const Backend &backend : backends())
@@ -94,15 +81,6 @@ QString driverHelp() {
 
 CommandLine failure(const QString &message) {
     return CommandLine{.action = CommandLine::Action::Fail, .options = {}, .text = message};
-}
-
-// A whole number from minimum to maximum, or nothing.
-std::optional<int> numberIn(const QString &text, int minimum, int maximum) {
-    bool isNumber = false;
-    const int number = text.toInt(&isNumber, 10);
-    if (!isNumber || number < minimum || number > maximum)
-        return std::nullopt;
-    return number;
 }
 
 struct Parser {

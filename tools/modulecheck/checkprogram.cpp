@@ -4,6 +4,7 @@
 #include "app/backends.h"
 #include "app/interruption.h"
 #include "app/optionerrors.h"
+#include "app/optionvalues.h"
 #include "app/shownvalue.h"
 #include "app/utf8locale.h"
 #include "driver/diagnosticline.h"
@@ -21,6 +22,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using OptionValues::alternatives;
 
 constexpr int BadCommandLine = 3;
 
@@ -47,21 +50,12 @@ struct Options {
     QString error;
 };
 
-// "a, b or c"
-QString alternatives(const QStringList &words) {
-    if (words.size() < 2)
-        return words.join(QString());
-    return words.first(words.size() - 1).join(u", "_s) + u" or "_s + words.last();
-}
-
 Options parse(QCommandLineParser &parser, const QStringList &arguments) {
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption device(
         u"device"_s, u"check module N (counted from 0, as the panel counts); default 0"_s, u"N"_s);
     parser.addOption(device);
-    QStringList names;
-    for (const Backend &backend : backends())
-        names.append(backend.displayName());
+    const QStringList names = OptionValues::backendNames();
     const QCommandLineOption driver(u"driver"_s,
                                     u"check through this backend: %1; default %2"_s.arg(
                                         alternatives(names), defaultBackend().displayName()),

@@ -2,6 +2,7 @@
 #include "iorequest.h"
 
 #include "app/optionerrors.h"
+#include "app/optionvalues.h"
 #include "app/shownvalue.h"
 
 #include <QCommandLineParser>
@@ -14,6 +15,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using OptionValues::alternatives;
+using OptionValues::backendNames;
+using OptionValues::numberIn;
 
 constexpr int MaximumModules = 16;
 
@@ -30,29 +35,6 @@ const char Description[] =
     "\n"
     "With more than one module attached, read, set and write need --device, --serial or\n"
     "--usb-path. The chip keeps its lines as set after orvant-io has ended; see orvant-io(1).";
-
-// "a, b or c"
-QString alternatives(const QStringList &words) {
-    if (words.size() < 2)
-        return words.join(QString());
-    return words.first(words.size() - 1).join(u", "_s) + u" or "_s + words.last();
-}
-
-QStringList backendNames(bool virtualModulesOnly = false) {
-    QStringList names;
-    for (const Backend &backend : backends())
-        if (backend.virtualModules || !virtualModulesOnly)
-            names.append(backend.displayName());
-    return names;
-}
-
-std::optional<int> numberIn(const QString &text, int minimum, int maximum) {
-    bool isNumber = false;
-    const int number = text.toInt(&isNumber, 10);
-    if (!isNumber || number < minimum || number > maximum)
-        return std::nullopt;
-    return number;
-}
 
 // "D3" or "d3": the line's number, else nothing.
 std::optional<int> lineNumber(const QString &name) {
