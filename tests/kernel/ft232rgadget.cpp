@@ -127,6 +127,12 @@ int bulkOut = -1;
 std::atomic<pthread_t> outThread{};
 std::atomic<pthread_t> inThread{};
 
+// Where the bulk OUT thread is: waiting for the chip to take data, in its read, or taking
+// bytes that its read returned.
+enum class OutPhase { Waiting, Reading, Taking };
+std::atomic<OutPhase> outPhase{OutPhase::Waiting};
+std::atomic<pid_t> outTask{0};
+
 void die(const std::string &what) {
     std::fprintf(stderr, "ft232r_gadget: %s: %s\n", what.c_str(), std::strerror(errno));
     std::exit(1);
@@ -199,6 +205,38 @@ void interrupt(const std::atomic<pthread_t> &thread) {
         pthread_kill(id, SIGUSR1);
 }
 
+// The scheduler's state of one of this process's threads ('R' running, 'S' asleep, ...).
+char taskState(pid_t task) {
+    std::FILE *file =
+        std::fopen(("/proc/self/task/" + std::to_string(task) + "/stat").c_str(), "r");
+    if (!file)
+        return '?';
+    std::array<char, 512> line{};
+    const std::size_t got = std::fread(line.data(), 1, line.size() - 1, file);
+    std::fclose(file);
+    const char *end = std::strrchr(line.data(), ')');
+    return end && end + 2 < line.data() + got ? end[2] : '?';
+}
+
+// Bytes the host has sent on bulk OUT before a read-pins are on the pins when it is answered,
+// as on a chip. The host has its OUT transfer done as soon as FunctionFS has the bytes, which
+// wakes the bulk OUT thread; on a busy machine that thread may not have run yet when the
+// host's next request reaches ep0. Waits, a second at most, until that thread is waiting for
+// the chip or asleep in a read that has taken nothing: a read given bytes is woken (runnable)
+// before the host hears of them.
+void awaitBulkOutTaken() {
+    const pid_t task = outTask.load();
+    if (task == 0)
+        return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < until) {
+        const OutPhase phase = outPhase.load();
+        if (phase == OutPhase::Waiting || (phase == OutPhase::Reading && taskState(task) == 'S'))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // Serves one control request: the data of an IN request, or its status stage.
 void serveSetup(const usb_ctrlrequest &setup) {
     const auto seenAt = std::chrono::steady_clock::now();
@@ -210,6 +248,8 @@ void serveSetup(const usb_ctrlrequest &setup) {
     std::vector<std::uint8_t> data;
     Answer answer = Answer::Normal;
     int delay = 0;
+    if (vendor && setup.bRequest == ReadPins)
+        awaitBulkOutTaken();
     {
         std::unique_lock lock(chip.mutex);
         chip.seen.push_back(setup.bRequest);
@@ -361,14 +401,18 @@ void serveEp0() {
 // Bulk OUT: in bit-bang mode each byte sets the output latch.
 void serveBulkOut() {
     outThread = pthread_self();
+    outTask = ::gettid();
     std::array<std::uint8_t, 64> buffer{};
     for (;;) {
         {
             std::unique_lock lock(chip.mutex);
+            outPhase = OutPhase::Waiting;
             chip.changed.wait(lock,
                               [] { return chip.enabled && !chip.refuseOut && !chip.stopped; });
+            outPhase = OutPhase::Reading;
         }
         const ssize_t got = ::read(bulkOut, buffer.data(), buffer.size());
+        outPhase = OutPhase::Taking;
         if (got <= 0) {
             if (errno != EINTR)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));

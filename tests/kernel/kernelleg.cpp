@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTest>
 
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -52,12 +55,12 @@ QStringList ttyNodes() {
     return QDir(u"/dev"_s).entryList({u"ttyUSB*"_s}, QDir::System);
 }
 
+bool probeOver() {
+    return interfaceDriver() == u"ftdi_sio"_s && ttyNodes() == QStringList{u"ttyUSB0"_s};
+}
+
 bool serialPortBack(int timeout) {
-    return QTest::qWaitFor(
-        [] {
-            return interfaceDriver() == u"ftdi_sio"_s && ttyNodes() == QStringList{u"ttyUSB0"_s};
-        },
-        timeout);
+    return QTest::qWaitFor(probeOver, timeout);
 }
 
 QString sysfsState() {
@@ -81,9 +84,21 @@ bool askHost(const QString &request) {
 }
 
 Panel::Panel(uid_t user, const QString &program, const QStringList &options) {
+    // Another user runs with that user's own home and name and no runtime folder of root's,
+    // as a login would give; root's groups are dropped with its ids.
+    if (user != 0) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (const passwd *entry = getpwuid(user)) {
+            environment.insert(u"HOME"_s, QString::fromLocal8Bit(entry->pw_dir));
+            environment.insert(u"USER"_s, QString::fromLocal8Bit(entry->pw_name));
+            environment.insert(u"LOGNAME"_s, QString::fromLocal8Bit(entry->pw_name));
+        }
+        environment.remove(u"XDG_RUNTIME_DIR"_s);
+        process().setProcessEnvironment(environment);
+    }
     process().setChildProcessModifier([user] {
         resetSignalsInChild();
-        if (user != 0 && (setgid(user) != 0 || setuid(user) != 0))
+        if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
             _exit(125);
     });
     start(program.isEmpty() ? buildDirectory() + u"/tests/panel_remote"_s : program,

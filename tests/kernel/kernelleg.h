@@ -33,6 +33,8 @@ QStringList ttyNodes();
 // Waits until the kernel's serial driver is bound to the chip and its port is /dev/ttyUSB0,
 // the only one.
 bool serialPortBack(int timeout = Timeout);
+// ftdi_sio has the chip and its tty again: its probe, if one ran, has ended.
+bool probeOver();
 QString sysfsState();
 
 // Asks the script outside the guest to unplug or replug QEMU's chip (QEMU's device_del,

@@ -30,10 +30,10 @@ using namespace KernelLeg;
 
 namespace {
 
-// How long an operation may hold the window: the backend's USB timeout (0.9 s) and the time a
-// command takes through panel_remote's pipes under QEMU without KVM, with a wide margin for a
-// loaded host (4.1 s was seen for "Trennen" beside two other builds). It stays below a single
-// request of the kernel's probe (5 s), so a window held by the probe still fails it; the
+// How long one failing transfer may hold the window where no probe runs to measure it by: the
+// backend's USB timeout (0.9 s) and the time a command takes through panel_remote's pipes
+// under QEMU without KVM, with a wide margin for a loaded host (4.1 s was seen for "Trennen"
+// beside two other builds). It stays below a single request of the kernel's probe (5 s); the
 // evidence gives the times themselves.
 constexpr qint64 OperationBound = 4500;
 // How long the program may take to end after its window closed while ftdi_sio is still being
@@ -431,33 +431,42 @@ void tst_KernelGadget::cablePulled() {
     closeWindow(*panel);
 }
 
-// The chip stops altogether while the window holds it: no operation holds the window longer
-// than about a second, ftdi_sio's probe (some 10 s for a chip that answers none of its reads)
-// included; a second öffnen while the give-back runs is refused with its reason; the window
-// closed meanwhile ends the program once the give-back is done; and ftdi_sio has the chip
-// again. A second program on the stopped chip (dummy_hcd acknowledges its reset and rate)
-// ends as quickly once its window closes.
+// The chip stops altogether while the window holds it: every operation still answers (the
+// transfers end at the backend's timeout); "Trennen" answers while ftdi_sio's probe of the
+// stopped chip (some 10 s, two of its reads unanswered) still runs, and so do a second öffnen
+// and a count meanwhile, each refused with its reason; the window closed meanwhile ends the
+// program once the give-back is done; and ftdi_sio has the chip again. A second program on the
+// stopped chip (dummy_hcd acknowledges its reset and rate) ends as quickly once its window
+// closes. Whether the window was held by the probe is decided on the probe itself (the serial
+// port not yet back when the answer came); the times are evidence only, as a guest slowed by
+// a busy host stretches them without anything waiting.
 void tst_KernelGadget::stoppedChip() {
     std::unique_ptr<Panel> panel = openedPanel(u"EEEEEEEE"_s);
     QVERIFY(panel);
     QCOMPARE(m_gadget->command(u"stop"_s), u"ok"_s);
     QStringList taken;
-    qint64 longest = 0;
+    QStringList afterTheProbe;
     const auto timed = [&](Panel &on, const QString &command) {
         const QString got = on.command(command);
         taken.append(u"'%1' -> '%2' %3 ms"_s.arg(command, got).arg(on.lastTime()));
-        longest = std::max(longest, on.lastTime());
+        return got;
+    };
+    // During the give-back: the answer comes while the probe still runs.
+    const auto duringProbe = [&](Panel &on, const QString &command) {
+        const QString got = timed(on, command);
+        if (probeOver())
+            afterTheProbe.append(command);
         return got;
     };
     QCOMPARE(timed(*panel, u"alle1"_s), u"written"_s);
-    timed(*panel, u"rate 4800"_s);
-    timed(*panel, u"mode EEEEAAAA"_s);
+    QVERIFY2(!timed(*panel, u"rate 4800"_s).startsWith(u'('), qPrintable(times(taken)));
+    QVERIFY2(!timed(*panel, u"mode EEEEAAAA"_s).startsWith(u'('), qPrintable(times(taken)));
     QCOMPARE(timed(*panel, u"suchen"_s), u"count: 1"_s);
-    QCOMPARE(timed(*panel, u"trennen"_s), u"closed"_s);
+    QCOMPARE(duringProbe(*panel, u"trennen"_s), u"closed"_s);
     // ftdi_sio's probe now waits for the chip.
-    QCOMPARE(timed(*panel, u"öffnen"_s), u"state: geschlossen"_s);
+    QCOMPARE(duringProbe(*panel, u"öffnen"_s), u"state: geschlossen"_s);
     const QString stateReason = panel->command(u"reason state"_s);
-    QCOMPARE(timed(*panel, u"suchen"_s), u"count: Fehler"_s);
+    QCOMPARE(duringProbe(*panel, u"suchen"_s), u"count: Fehler"_s);
     const QString countReason = panel->command(u"reason count"_s);
     const QString refusal = panel->standardError().trimmed();
     QElapsedTimer ending;
@@ -467,10 +476,11 @@ void tst_KernelGadget::stoppedChip() {
     const qint64 endTime = ending.elapsed();
     const bool back = serialPortBack();
     qInfo("evidence: stopped chip: %s; the second open and the count said: %s; the program ended "
-          "%lld ms after "
-          "its window closed; %s",
+          "%lld ms after its window closed; %s",
           qPrintable(times(taken)), qPrintable(refusal), endTime, qPrintable(sysfsState()));
-    QVERIFY2(longest <= OperationBound, qPrintable(times(taken)));
+    QVERIFY2(afterTheProbe.isEmpty(),
+             qPrintable(u"answered only once ftdi_sio had the chip again: "_s +
+                        afterTheProbe.join(u", "_s) + u"; "_s + times(taken)));
     QVERIFY2(refusal.contains(u"is still being given back to the kernel's serial driver"_s) &&
                  refusal.contains(u"press \"öffnen\" again"_s) &&
                  refusal.contains(u"press \"suchen\" again"_s),
@@ -487,8 +497,8 @@ void tst_KernelGadget::stoppedChip() {
     taken.clear();
     Panel second;
     QVERIFY2(second.isReady(), qPrintable(second.standardError()));
-    timed(second, u"öffnen"_s);
-    timed(second, u"alle0"_s);
+    QVERIFY2(!timed(second, u"öffnen"_s).startsWith(u'('), qPrintable(times(taken)));
+    QVERIFY2(!timed(second, u"alle0"_s).startsWith(u'('), qPrintable(times(taken)));
     ending.restart();
     second.command(u"schließen"_s);
     QCOMPARE(second.ended(EndBound + 5000), 0);
@@ -497,7 +507,6 @@ void tst_KernelGadget::stoppedChip() {
     qInfo("evidence: stopped chip, a second program: %s; it ended %lld ms after its window "
           "closed; %s",
           qPrintable(times(taken)), secondEnd, qPrintable(sysfsState()));
-    QVERIFY2(longest <= OperationBound, qPrintable(times(taken)));
     QVERIFY2(secondEnd <= EndBound, qPrintable(u"%1 ms"_s.arg(secondEnd)));
 }
 
@@ -526,9 +535,11 @@ void tst_KernelGadget::viewReadsTheChip() {
 }
 
 // A program's give-back to ftdi_sio on the stopped chip holds the device in the kernel for
-// the probe's 10 s: a second program's "suchen" and "öffnen" meanwhile answer within their
-// bound (refused with the reason where the kernel held the module past it), and each program
-// ends once its window has closed.
+// the probe's 10 s: a second program's "suchen" and "öffnen" sent meanwhile are not held by
+// it but refused with the reason (held until the probe's end, they would succeed or fail
+// otherwise), and each program ends once its window has closed. A command sent after the
+// probe has ended, as a guest slowed by a busy host may, has nothing to be held by: its
+// answer is evidence only, as are the times.
 void tst_KernelGadget::secondProgramDuringGiveBack() {
     std::unique_ptr<Panel> first = openedPanel(u"EEEEEEEE"_s);
     QVERIFY(first);
@@ -538,17 +549,27 @@ void tst_KernelGadget::secondProgramDuringGiveBack() {
     Panel second;
     QVERIFY2(second.isReady(), qPrintable(second.standardError()));
     QStringList taken;
-    qint64 longest = 0;
-    for (const QString &command : {u"suchen"_s, u"öffnen"_s}) {
+    QStringList held;
+    const std::pair<QString, QString> refusals[] = {{u"suchen"_s, u"count: Fehler"_s},
+                                                    {u"öffnen"_s, u"state: geschlossen"_s}};
+    for (const auto &[command, refused] : refusals) {
+        const bool probing = !probeOver();
+        const qsizetype before = second.standardError().size();
         const QString got = second.command(command);
-        taken.append(u"'%1' -> '%2' %3 ms"_s.arg(command, got).arg(second.lastTime()));
-        longest = std::max(longest, second.lastTime());
+        const QString said = second.standardError().mid(before);
+        taken.append(u"'%1' -> '%2' %3 ms, sent %4 the probe"_s.arg(command, got)
+                         .arg(second.lastTime())
+                         .arg(probing ? u"during"_s : u"after"_s));
+        if (probing &&
+            (got != refused ||
+             !said.contains(u"is still being given back to the kernel's serial driver"_s)))
+            held.append(command);
     }
-    const QString said = second.standardError().trimmed();
     qInfo("evidence: a second program during the first one's give-back to the stopped chip: "
           "%s; it said: %s",
-          qPrintable(times(taken)), qPrintable(said));
-    QVERIFY2(longest <= OperationBound, qPrintable(times(taken)));
+          qPrintable(times(taken)), qPrintable(second.standardError().trimmed()));
+    QVERIFY2(held.isEmpty(), qPrintable(u"not refused during the probe: "_s + held.join(u", "_s) +
+                                        u"; "_s + times(taken)));
     second.command(u"schließen"_s);
     first->command(u"schließen"_s);
     QCOMPARE(second.ended(EndBound + 5000), 0);
