@@ -9,9 +9,13 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
+
+#include <array>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +61,26 @@ QStringList ttyNodes() {
 
 bool probeOver() {
     return interfaceDriver() == u"ftdi_sio"_s && ttyNodes() == QStringList{u"ttyUSB0"_s};
+}
+
+int stoppedProbesEnded() {
+    const int fd = ::open("/dev/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int ended = 0;
+    std::array<char, 8192> record{};
+    for (;;) {
+        const ssize_t got = ::read(fd, record.data(), record.size() - 1);
+        if (got < 0 && errno == EPIPE) // overwritten meanwhile: on with the next one
+            continue;
+        if (got <= 0)
+            break;
+        const QByteArray line(record.data(), got);
+        if (line.contains("ftdi_sio") && line.contains("GPIO initialisation failed"))
+            ++ended;
+    }
+    ::close(fd);
+    return ended;
 }
 
 bool serialPortBack(int timeout) {

@@ -33,8 +33,11 @@ QStringList ttyNodes();
 // Waits until the kernel's serial driver is bound to the chip and its port is /dev/ttyUSB0,
 // the only one.
 bool serialPortBack(int timeout = Timeout);
-// ftdi_sio has the chip and its tty again: its probe, if one ran, has ended.
+// ftdi_sio has the chip and its tty again.
 bool probeOver();
+// How many probes of ftdi_sio have ended on a chip that answers none of its reads, as the
+// kernel logs it (its GPIO set-up, the probe's last step, failing).
+int stoppedProbesEnded();
 QString sysfsState();
 
 // Asks the script outside the guest to unplug or replug QEMU's chip (QEMU's device_del,

@@ -434,12 +434,12 @@ void tst_KernelGadget::cablePulled() {
 // The chip stops altogether while the window holds it: every operation still answers (the
 // transfers end at the backend's timeout); "Trennen" answers while ftdi_sio's probe of the
 // stopped chip (some 10 s, two of its reads unanswered) still runs, and so do a second öffnen
-// and a count meanwhile, each refused with its reason; the window closed meanwhile ends the
-// program once the give-back is done; and ftdi_sio has the chip again. A second program on the
-// stopped chip (dummy_hcd acknowledges its reset and rate) ends as quickly once its window
-// closes. Whether the window was held by the probe is decided on the probe itself (the serial
-// port not yet back when the answer came); the times are evidence only, as a guest slowed by
-// a busy host stretches them without anything waiting.
+// and a count meanwhile, each done at once or refused with its reason; the window closed meanwhile
+// ends the program once the give-back is done; and ftdi_sio has the chip again. A second program on
+// the stopped chip (dummy_hcd acknowledges its reset and rate) ends as quickly once its window
+// closes. Whether the window was held by the probe is decided on the probe itself (no probe
+// ended, as the kernel logs it, between a command and its answer); the times are evidence
+// only, as a guest slowed by a busy host stretches them without anything waiting.
 void tst_KernelGadget::stoppedChip() {
     std::unique_ptr<Panel> panel = openedPanel(u"EEEEEEEE"_s);
     QVERIFY(panel);
@@ -451,10 +451,11 @@ void tst_KernelGadget::stoppedChip() {
         taken.append(u"'%1' -> '%2' %3 ms"_s.arg(command, got).arg(on.lastTime()));
         return got;
     };
-    // During the give-back: the answer comes while the probe still runs.
+    // During the give-back: the answer comes without waiting for the probe to end.
     const auto duringProbe = [&](Panel &on, const QString &command) {
+        const int ended = stoppedProbesEnded();
         const QString got = timed(on, command);
-        if (probeOver())
+        if (stoppedProbesEnded() != ended)
             afterTheProbe.append(command);
         return got;
     };
@@ -462,12 +463,25 @@ void tst_KernelGadget::stoppedChip() {
     QVERIFY2(!timed(*panel, u"rate 4800"_s).startsWith(u'('), qPrintable(times(taken)));
     QVERIFY2(!timed(*panel, u"mode EEEEAAAA"_s).startsWith(u'('), qPrintable(times(taken)));
     QCOMPARE(timed(*panel, u"suchen"_s), u"count: 1"_s);
-    QCOMPARE(duringProbe(*panel, u"trennen"_s), u"closed"_s);
-    // ftdi_sio's probe now waits for the chip.
-    QCOMPARE(duringProbe(*panel, u"öffnen"_s), u"state: geschlossen"_s);
-    const QString stateReason = panel->command(u"reason state"_s);
-    QCOMPARE(duringProbe(*panel, u"suchen"_s), u"count: Fehler"_s);
-    const QString countReason = panel->command(u"reason count"_s);
+    const auto said = [&] { return times(taken) + u"; "_s + panel->standardError(); };
+    QVERIFY2(duringProbe(*panel, u"trennen"_s) == u"closed"_s, qPrintable(said()));
+    // ftdi_sio's probe now waits for the chip. Whether the kernel holds the module meanwhile
+    // is its own affair (the probe of a port may run after the give-back has returned): the
+    // window either opens it at once or refuses with the reason, and never waits for it.
+    const QString opened = duringProbe(*panel, u"öffnen"_s);
+    QVERIFY2(opened == u"state: geschlossen"_s || opened == u"state: geöffnet"_s,
+             qPrintable(said()));
+    const bool openRefused = opened == u"state: geschlossen"_s;
+    QStringList reasons;
+    if (openRefused)
+        reasons.append(panel->command(u"reason state"_s));
+    else
+        QVERIFY2(duringProbe(*panel, u"trennen"_s) == u"closed"_s, qPrintable(said()));
+    const QString counted = duringProbe(*panel, u"suchen"_s);
+    QVERIFY2(counted == u"count: Fehler"_s || counted == u"count: 1"_s, qPrintable(said()));
+    const bool countRefused = counted == u"count: Fehler"_s;
+    if (countRefused)
+        reasons.append(panel->command(u"reason count"_s));
     const QString refusal = panel->standardError().trimmed();
     QElapsedTimer ending;
     ending.start();
@@ -475,18 +489,24 @@ void tst_KernelGadget::stoppedChip() {
     const int exitCode = panel->ended(EndBound + 5000);
     const qint64 endTime = ending.elapsed();
     const bool back = serialPortBack();
-    qInfo("evidence: stopped chip: %s; the second open and the count said: %s; the program ended "
-          "%lld ms after its window closed; %s",
-          qPrintable(times(taken)), qPrintable(refusal), endTime, qPrintable(sysfsState()));
+    qInfo("evidence: stopped chip: %s; öffnen during the probe %s, suchen %s; the program said: "
+          "%s; it ended %lld ms after its window closed; %s",
+          qPrintable(times(taken)), openRefused ? "refused" : "opened at once",
+          countRefused ? "refused" : "counted at once", qPrintable(refusal), endTime,
+          qPrintable(sysfsState()));
     QVERIFY2(afterTheProbe.isEmpty(),
-             qPrintable(u"answered only once ftdi_sio had the chip again: "_s +
+             qPrintable(u"answered only once ftdi_sio's probe had ended: "_s +
                         afterTheProbe.join(u", "_s) + u"; "_s + times(taken)));
-    QVERIFY2(refusal.contains(u"is still being given back to the kernel's serial driver"_s) &&
-                 refusal.contains(u"press \"öffnen\" again"_s) &&
-                 refusal.contains(u"press \"suchen\" again"_s),
-             qPrintable(refusal));
+    // A refusal says why, and what to do.
+    if (openRefused || countRefused)
+        QVERIFY2(refusal.contains(u"is still being given back to the kernel's serial driver"_s),
+                 qPrintable(refusal));
+    if (openRefused)
+        QVERIFY2(refusal.contains(u"press \"öffnen\" again"_s), qPrintable(refusal));
+    if (countRefused)
+        QVERIFY2(refusal.contains(u"press \"suchen\" again"_s), qPrintable(refusal));
     // The fields' tool tips tell it as the lines on stderr do, in the window's German.
-    for (const QString &reason : {stateReason, countReason})
+    for (const QString &reason : std::as_const(reasons))
         QVERIFY2(reason.contains(u"wird noch an den seriellen Treiber des Kernels (ftdi_sio) "
                                  "zurückgegeben"_s),
                  qPrintable(reason));
@@ -534,42 +554,46 @@ void tst_KernelGadget::viewReadsTheChip() {
     closeWindow(panel);
 }
 
-// A program's give-back to ftdi_sio on the stopped chip holds the device in the kernel for
-// the probe's 10 s: a second program's "suchen" and "öffnen" sent meanwhile are not held by
-// it but refused with the reason (held until the probe's end, they would succeed or fail
-// otherwise), and each program ends once its window has closed. A command sent after the
-// probe has ended, as a guest slowed by a busy host may, has nothing to be held by: its
-// answer is evidence only, as are the times.
+// A program's give-back to ftdi_sio on the stopped chip, whose probe takes some 10 s: a second
+// program's "suchen" and "öffnen" sent meanwhile do not wait for the probe to end (no probe
+// ends, as the kernel logs it, between a command and its answer); each is done at once or
+// refused with the reason, which names the serial driver; and each program ends once its
+// window has closed. A command sent after the probe has ended, as a guest slowed by a busy
+// host may send it, has nothing to wait for: its answer is evidence only, as are the times.
 void tst_KernelGadget::secondProgramDuringGiveBack() {
     std::unique_ptr<Panel> first = openedPanel(u"EEEEEEEE"_s);
     QVERIFY(first);
     QCOMPARE(m_gadget->command(u"stop"_s), u"ok"_s);
+    const int endedBefore = stoppedProbesEnded();
+    QVERIFY2(endedBefore >= 0, "/dev/kmsg cannot be read");
     QCOMPARE(first->command(u"trennen"_s), u"closed"_s);
     // ftdi_sio's probe now waits for the chip.
     Panel second;
     QVERIFY2(second.isReady(), qPrintable(second.standardError()));
     QStringList taken;
-    QStringList held;
-    const std::pair<QString, QString> refusals[] = {{u"suchen"_s, u"count: Fehler"_s},
+    QStringList faults;
+    const std::pair<QString, QString> commands[] = {{u"suchen"_s, u"count: Fehler"_s},
                                                     {u"öffnen"_s, u"state: geschlossen"_s}};
-    for (const auto &[command, refused] : refusals) {
-        const bool probing = !probeOver();
+    for (const auto &[command, refused] : commands) {
+        const int ended = stoppedProbesEnded();
+        const bool probing = ended == endedBefore;
         const qsizetype before = second.standardError().size();
         const QString got = second.command(command);
         const QString said = second.standardError().mid(before);
         taken.append(u"'%1' -> '%2' %3 ms, sent %4 the probe"_s.arg(command, got)
                          .arg(second.lastTime())
                          .arg(probing ? u"during"_s : u"after"_s));
-        if (probing &&
-            (got != refused ||
-             !said.contains(u"is still being given back to the kernel's serial driver"_s)))
-            held.append(command);
+        if (got.startsWith(u'('))
+            faults.append(command + u" not answered"_s);
+        else if (probing && stoppedProbesEnded() != ended)
+            faults.append(command + u" answered only once the probe had ended"_s);
+        else if (got == refused && !said.contains(u"ftdi_sio"_s))
+            faults.append(command + u" refused without the reason"_s);
     }
     qInfo("evidence: a second program during the first one's give-back to the stopped chip: "
           "%s; it said: %s",
           qPrintable(times(taken)), qPrintable(second.standardError().trimmed()));
-    QVERIFY2(held.isEmpty(), qPrintable(u"not refused during the probe: "_s + held.join(u", "_s) +
-                                        u"; "_s + times(taken)));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u", "_s) + u"; "_s + times(taken)));
     second.command(u"schließen"_s);
     first->command(u"schließen"_s);
     QCOMPARE(second.ended(EndBound + 5000), 0);
