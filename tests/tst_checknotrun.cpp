@@ -51,11 +51,11 @@ void tst_CheckNotRun::check_data() {
         << QStringList();
     QTest::newRow("configure: the second of two packages")
         << u"run linux"_s
-        << u"-- tst_x: not built (needs a and b: Debian packages man-db, libumockdev-dev)\n"_s
+        << u"-- tst_x: not built (needs a and b: Debian packages gdb, libumockdev-dev)\n"_s
         << QStringList{u"tst_x"_s};
     QTest::newRow("configure: packages joined by and")
         << u"windows"_s
-        << u"-- windows_window: not run (needs Xvfb and xdotool: Debian packages man-db and "
+        << u"-- windows_window: not run (needs Xvfb and xdotool: Debian packages gdb and "
            "xdotool)\n"_s
         << QStringList{u"windows_window"_s};
 
@@ -70,9 +70,14 @@ void tst_CheckNotRun::check_data() {
         << u"run windows"_s << desktopEntry << QStringList();
     QTest::newRow("test: skipped, a package of no part")
         << u"run linux"_s
+        << u"3/50 Test: tst_backtrace\nSKIP   : tst_Backtrace::inDebugger() gdb is not installed "
+           "(Debian package gdb)\n"_s
+        << QStringList();
+    QTest::newRow("test: skipped, the leg's manual reader")
+        << u"run linux"_s
         << u"3/50 Test: tst_manpage\nSKIP   : tst_ManPage::render() man is not installed "
            "(Debian package man-db)\n"_s
-        << QStringList();
+        << QStringList{u"tst_manpage (tst_ManPage::render)"_s};
     QTest::newRow("test: skipped where it does not apply")
         << u"run linux wayland"_s
         << u"7/50 Test: tst_startup\nSKIP   : tst_Startup::windowsNamedAfterDesktopEntry() the "
