@@ -9,9 +9,10 @@ if(NOT TARGET PkgConfig::LIBFTDI1)
 endif()
 
 find_package(Threads REQUIRED)
-# No Qt: the chip is plain C++ on the kernel's FunctionFS.
+# No Qt: the chip is plain C++ on the kernel's FunctionFS, with the lines of fakes/ft232rmodel.h.
 add_executable(ft232r_gadget kernel/ft232rgadget.cpp)
-target_link_libraries(ft232r_gadget PRIVATE Threads::Threads)
+target_include_directories(ft232r_gadget PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(ft232r_gadget PRIVATE Threads::Threads orvant_flags)
 
 add_library(orvant_kernelleg STATIC kernel/kernelleg.h kernel/kernelleg.cpp)
 target_link_libraries(orvant_kernelleg PUBLIC orvant_testsupport)

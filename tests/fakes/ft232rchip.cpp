@@ -2,6 +2,7 @@
 #include "ft232rchip.h"
 
 #include <cerrno>
+#include <cstddef>
 
 UsbTransfer control(std::uint8_t request, std::uint16_t value, std::uint16_t index) {
     UsbTransfer transfer;
@@ -27,9 +28,9 @@ void Ft232rChip::follow(const UsbTransfer &transfer, int &status, int &actualLen
     constexpr std::uint8_t DeviceToHost = 0x80;
     const std::lock_guard lock(m_mutex);
     if (transfer.type == UsbTransfer::Type::BulkOut) {
-        // In bit-bang mode each byte sets the outputs in turn; the last one stays.
-        if (status == 0 && m_bitMode == Ft232r::BitBang && !transfer.data.isEmpty())
-            m_latch = std::uint8_t(transfer.data.back());
+        if (status == 0)
+            m_lines.takeBulkOut(reinterpret_cast<const std::uint8_t *>(transfer.data.constData()),
+                                std::size_t(transfer.data.size()));
         return;
     }
     if (transfer.type != UsbTransfer::Type::Control)
@@ -43,60 +44,42 @@ void Ft232rChip::follow(const UsbTransfer &transfer, int &status, int &actualLen
     if (status != 0 || (transfer.requestType & RequestTypeMask) != VendorRequest)
         return;
     if (transfer.request == Ft232r::SetBitMode && !(transfer.requestType & DeviceToHost)) {
-        m_bitMask = std::uint8_t(transfer.value & 0xFF);
-        m_bitMode = std::uint8_t(transfer.value >> 8);
+        m_lines.setBitMode(transfer.value);
     } else if (transfer.request == Ft232r::ReadPins && (transfer.requestType & DeviceToHost) &&
                actualLength >= 1) {
         // The answer follows the eight bytes of the setup packet.
-        answer[8] = char(pinLevelsLocked());
+        answer[8] = char(m_lines.pins());
     }
 }
 
 std::uint8_t Ft232rChip::bitMask() const {
     const std::lock_guard lock(m_mutex);
-    return m_bitMask;
+    return m_lines.mask();
 }
 
 std::uint8_t Ft232rChip::bitMode() const {
     const std::lock_guard lock(m_mutex);
-    return m_bitMode;
+    return m_lines.mode();
 }
 
 std::uint8_t Ft232rChip::outputLatch() const {
     const std::lock_guard lock(m_mutex);
-    return m_latch;
+    return m_lines.latch();
 }
 
 std::uint8_t Ft232rChip::pinLevels() const {
     const std::lock_guard lock(m_mutex);
-    return pinLevelsLocked();
-}
-
-std::uint8_t Ft232rChip::pinLevelsLocked() const {
-    std::uint8_t driven = 0;
-    std::uint8_t levels = 0xFF;
-    if (m_bitMode == Ft232r::BitBang) {
-        driven = m_bitMask;
-        levels = std::uint8_t((m_latch & driven) | ~driven);
-    }
-    for (const auto &[first, second] : m_shorts) {
-        const auto pair = std::uint8_t(1u << first | 1u << second);
-        const bool low = (driven & pair & ~levels) != 0;
-        levels = low ? std::uint8_t(levels & ~pair) : std::uint8_t(levels | pair);
-    }
-    return std::uint8_t((levels & ~m_stuckLow) | m_stuckHigh);
+    return m_lines.pins();
 }
 
 void Ft232rChip::setLineStuck(int line, bool level) {
     const std::lock_guard lock(m_mutex);
-    const auto bit = std::uint8_t(1u << line);
-    m_stuckLow = level ? m_stuckLow & ~bit : m_stuckLow | bit;
-    m_stuckHigh = level ? m_stuckHigh | bit : m_stuckHigh & ~bit;
+    m_lines.setStuck(line, level);
 }
 
 void Ft232rChip::shortLines(int first, int second) {
     const std::lock_guard lock(m_mutex);
-    m_shorts.append({first, second});
+    m_lines.shortLines(first, second);
 }
 
 void Ft232rChip::refuseRequest(std::uint8_t request) {

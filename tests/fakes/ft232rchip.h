@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ft232rmodel.h"
 #include "usbtransfer.h"
 
 #include <QByteArray>
@@ -8,23 +9,6 @@
 
 #include <cstdint>
 #include <mutex>
-#include <utility>
-
-// The FT232R's vendor requests: the bRequest of a control transfer to the chip.
-namespace Ft232r {
-enum Request : std::uint8_t {
-    Reset = 0x00,
-    SetBaudRate = 0x03,
-    SetBitMode = 0x0B,
-    ReadPins = 0x0C,
-};
-// bmRequestType of a vendor request from the host to the device.
-inline constexpr std::uint8_t VendorOut = 0x40;
-// The bit mode of asynchronous bit-bang.
-inline constexpr std::uint8_t BitBang = 0x01;
-// The bulk OUT endpoint, which takes the bytes written.
-inline constexpr std::uint8_t DataOut = 0x02;
-} // namespace Ft232r
 
 // A vendor request to the chip as the backend sends it, for the transfers a test expects.
 UsbTransfer control(std::uint8_t request, std::uint16_t value, std::uint16_t index);
@@ -32,7 +16,8 @@ UsbTransfer control(std::uint8_t request, std::uint16_t value, std::uint16_t ind
 UsbTransfer bulkOut(const QByteArray &data);
 
 // The chip behind the emulated USB node: its bit-bang mode, output latch and the levels on
-// D0 to D7, and the faults of its lines. It follows the transfers the node answered.
+// D0 to D7, and the faults of its lines, by the rules of Ft232r::Lines (ft232rmodel.h). It
+// follows the transfers the node answered.
 // Thread-safe: the node calls it from umockdev's thread, a test from its own.
 class Ft232rChip {
 public:
@@ -48,25 +33,19 @@ public:
     std::uint8_t outputLatch() const;
     // The levels on D0 to D7 (bit n for Dn), which the read-pins request answers: in bit-bang
     // mode an output line carries the level last written to it and an input reads 1 through
-    // its pull-up; out of it every line reads 1. The faults below are applied.
+    // its pull-up; out of it every line reads 1, whatever the mask. The faults below are
+    // applied.
     std::uint8_t pinLevels() const;
 
-    // Faults of the module's lines. A stuck line reads its level whatever drives it. Two
-    // shorted lines read the same level: 0 when either drives 0, else 1.
+    // Faults of the module's lines. A stuck line reads its level whatever drives it. Shorted
+    // lines read the same level: 0 when any of them is at 0, else 1.
     void setLineStuck(int line, bool level);
     void shortLines(int first, int second);
     // Every request with this bRequest is answered with a stall from now on.
     void refuseRequest(std::uint8_t request);
 
 private:
-    std::uint8_t pinLevelsLocked() const;
-
     mutable std::mutex m_mutex;
-    std::uint8_t m_bitMask = 0;
-    std::uint8_t m_bitMode = 0;
-    std::uint8_t m_latch = 0;
-    std::uint8_t m_stuckLow = 0;
-    std::uint8_t m_stuckHigh = 0;
-    QList<std::pair<int, int>> m_shorts;
+    Ft232r::Lines m_lines;
     QList<std::uint8_t> m_refusedRequests;
 };

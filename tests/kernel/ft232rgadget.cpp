@@ -29,6 +29,8 @@
 // With a file as its argument it writes there a line for each request and what became of it,
 // and for each unbind and bind, with the time since its start and how long each took.
 
+#include "fakes/ft232rmodel.h"
+
 #include <linux/usb/ch9.h>
 #include <linux/usb/functionfs.h>
 
@@ -66,53 +68,22 @@ const std::string Gadget = "/sys/kernel/config/usb_gadget/ft232r";
 const std::string FunctionFs = "/tmp/ft232r-ffs";
 const std::string Udc = "dummy_udc.0";
 
-// The requests of the FTDI protocol (bRequest of a vendor request to the device).
-enum Request : std::uint8_t {
-    Reset = 0x00,
-    ModemControl = 0x01,
-    FlowControl = 0x02,
-    BaudRate = 0x03,
-    DataCharacteristics = 0x04,
-    ModemStatus = 0x05,
-    SetLatency = 0x09,
-    GetLatency = 0x0A,
-    BitMode = 0x0B,
-    ReadPins = 0x0C,
-    ReadEeprom = 0x90,
-};
-
 enum class Answer { Normal, Stall, Late, Never };
 
 // What the chip is and what has been done to it; guarded by the mutex.
 struct Chip {
     std::mutex mutex;
     std::condition_variable changed;
-    std::uint8_t mode = 0; // 0 serial, 1 asynchronous bit-bang
-    std::uint8_t mask = 0; // 1 = output
-    std::uint8_t latch = 0;
+    // Mode, mask, latch and the faults of D0 to D7, and the levels they give the pins.
+    Ft232r::Lines lines;
     std::uint32_t baud = 9600;
     int latency = 16;
-    std::array<int, 8> stuck{-1, -1, -1, -1, -1, -1, -1, -1};
-    std::vector<std::pair<int, int>> shorts;
     std::map<int, std::pair<Answer, int>> answers;
     bool refuseOut = false;
     bool stopped = false;
     bool enabled = false;
     std::vector<std::uint8_t> seen;
     std::vector<std::uint8_t> received;
-
-    // The levels on the pins: an output line shows its latch, an input line its pull-up.
-    std::uint8_t pins() const {
-        std::array<int, 8> level{};
-        for (int line = 0; line < 8; ++line)
-            level[line] = (mask >> line) & 1 ? (latch >> line) & 1 : 1;
-        for (const auto &[a, b] : shorts)
-            level[a] = level[b] = level[a] & level[b];
-        std::uint8_t byte = 0;
-        for (int line = 0; line < 8; ++line)
-            byte |= std::uint8_t((stuck[line] >= 0 ? stuck[line] : level[line]) << line);
-        return byte;
-    }
 };
 
 Chip chip;
@@ -162,20 +133,6 @@ void writeFile(const std::string &path, const std::string &text) {
 void makeDirectory(const std::string &path) {
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
         die("cannot make " + path);
-}
-
-// The baud rate an FT232R runs at for a divisor: 3 MHz over an integer part (14 bits of
-// wValue) and a fraction in eighths coded in wValue's top two bits and wIndex's bit 0, with 0
-// and 1 standing for 3 MHz and 2 MHz.
-std::uint32_t decodeBaud(std::uint16_t value, std::uint16_t index) {
-    static constexpr std::array<int, 8> Eighths = {0, 4, 2, 1, 3, 5, 6, 7};
-    const int integer = value & 0x3FFF;
-    const int fraction = Eighths[((value >> 14) & 3) | ((index & 1) << 2)];
-    if (integer == 0 && fraction == 0)
-        return 3000000;
-    if (integer == 1 && fraction == 0)
-        return 2000000;
-    return std::uint32_t(24000000 / (integer * 8 + fraction));
 }
 
 // An FT232R's EEPROM as it leaves the factory, as far as ftdi_sio reads it: its ids and the
@@ -248,7 +205,7 @@ void serveSetup(const usb_ctrlrequest &setup) {
     std::vector<std::uint8_t> data;
     Answer answer = Answer::Normal;
     int delay = 0;
-    if (vendor && setup.bRequest == ReadPins)
+    if (vendor && setup.bRequest == Ft232r::ReadPins)
         awaitBulkOutTaken();
     {
         std::unique_lock lock(chip.mutex);
@@ -262,34 +219,33 @@ void serveSetup(const usb_ctrlrequest &setup) {
             answer = Answer::Stall;
         if (answer == Answer::Normal || answer == Answer::Late) {
             switch (setup.bRequest) {
-            case BaudRate:
-                chip.baud = decodeBaud(value, index);
+            case Ft232r::SetBaudRate:
+                chip.baud = Ft232r::baudRate(value, index);
                 break;
-            case SetLatency:
+            case Ft232r::SetLatencyTimer:
                 chip.latency = std::max(1, value & 0xFF);
                 break;
-            case GetLatency:
+            case Ft232r::GetLatencyTimer:
                 data = {std::uint8_t(chip.latency)};
                 break;
-            case ModemStatus:
+            case Ft232r::GetModemStatus:
                 data = {0x01, 0x60};
                 break;
-            case BitMode:
-                chip.mask = value & 0xFF;
-                chip.mode = value >> 8;
+            case Ft232r::SetBitMode:
+                chip.lines.setBitMode(value);
                 break;
-            case ReadPins:
-                data = {chip.pins()};
+            case Ft232r::ReadPins:
+                data = {chip.lines.pins()};
                 break;
-            case ReadEeprom: {
+            case Ft232r::ReadEeprom: {
                 const std::uint16_t word = eepromWord(index);
                 data = {std::uint8_t(word), std::uint8_t(word >> 8)};
                 break;
             }
-            case Reset:
-            case ModemControl:
-            case FlowControl:
-            case DataCharacteristics:
+            case Ft232r::Reset:
+            case Ft232r::ModemControl:
+            case Ft232r::FlowControl:
+            case Ft232r::SetDataCharacteristics:
                 break;
             default:
                 answer = Answer::Stall;
@@ -398,7 +354,7 @@ void serveEp0() {
     }
 }
 
-// Bulk OUT: in bit-bang mode each byte sets the output latch.
+// Bulk OUT: the bytes taken go to the lines (in bit-bang mode each sets the output latch).
 void serveBulkOut() {
     outThread = pthread_self();
     outTask = ::gettid();
@@ -420,8 +376,7 @@ void serveBulkOut() {
         }
         const std::lock_guard lock(chip.mutex);
         chip.received.insert(chip.received.end(), buffer.begin(), buffer.begin() + got);
-        if (chip.mode == 0x01)
-            chip.latch = buffer[std::size_t(got - 1)];
+        chip.lines.takeBulkOut(buffer.data(), std::size_t(got));
     }
 }
 
@@ -541,13 +496,18 @@ std::string hex(std::uint32_t value) {
     return text;
 }
 
+bool isLine(int line) {
+    return line >= 0 && line < 8;
+}
+
 std::string perform(const std::string &line) {
     std::istringstream words(line);
     std::string command;
     words >> command;
     std::unique_lock lock(chip.mutex);
     // The requests that can be held: those with data for the host.
-    static const std::set<int> Holdable = {ModemStatus, GetLatency, ReadPins, ReadEeprom};
+    static const std::set<int> Holdable = {Ft232r::GetModemStatus, Ft232r::GetLatencyTimer,
+                                           Ft232r::ReadPins, Ft232r::ReadEeprom};
     const auto request = [&] {
         std::string code;
         words >> code;
@@ -555,19 +515,22 @@ std::string perform(const std::string &line) {
     };
     std::string answer = "ok";
     if (command == "healthy") {
-        chip.stuck.fill(-1);
-        chip.shorts.clear();
+        chip.lines.clearFaults();
         chip.answers.clear();
         chip.refuseOut = false;
         chip.stopped = false;
     } else if (command == "stuck") {
-        int line = 0, level = 0;
+        int line = -1, level = -1;
         words >> line >> level;
-        chip.stuck.at(std::size_t(line)) = level;
+        if (!isLine(line) || (level != 0 && level != 1))
+            return "cannot: a line is 0 to 7, a level 0 or 1";
+        chip.lines.setStuck(line, level == 1);
     } else if (command == "short") {
-        int a = 0, b = 0;
+        int a = -1, b = -1;
         words >> a >> b;
-        chip.shorts.emplace_back(a, b);
+        if (!isLine(a) || !isLine(b))
+            return "cannot: a line is 0 to 7";
+        chip.lines.shortLines(a, b);
     } else if (command == "stall" || command == "late" || command == "never") {
         const int code = request();
         int delay = 0;
@@ -591,8 +554,8 @@ std::string perform(const std::string &line) {
         writeFile(Gadget + "/UDC", command == "plug" ? Udc : "\n");
         logLine(began, command == "plug" ? "bound to " + Udc : std::string("unbound"));
     } else if (command == "state") {
-        answer = "mode " + hex(chip.mode) + " mask " + hex(chip.mask) + " latch " +
-                 hex(chip.latch) + " pins " + hex(chip.pins()) + " baud " +
+        answer = "mode " + hex(chip.lines.mode()) + " mask " + hex(chip.lines.mask()) + " latch " +
+                 hex(chip.lines.latch()) + " pins " + hex(chip.lines.pins()) + " baud " +
                  std::to_string(chip.baud) + " latency " + std::to_string(chip.latency);
     } else if (command == "seen" || command == "received") {
         std::vector<std::uint8_t> &list = command == "seen" ? chip.seen : chip.received;
