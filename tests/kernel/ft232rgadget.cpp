@@ -2,7 +2,9 @@
 // An FT232R as the host sees it over USB, played by the kernel's own gadget side: a configfs
 // gadget with one FunctionFS function, bound to dummy_hcd's UDC, so that the same kernel's
 // usbcore enumerates it, ftdi_sio binds to it and libusb reaches it through usbfs. Written
-// from what ftdi_sio and libftdi send and expect, and FTDI's public notes on the protocol.
+// from what ftdi_sio and libftdi send and expect, and FTDI's public notes on the protocol; the
+// request codes, the divisor's decoding and the rules of D0 to D7 are those of the model that
+// the umockdev chip shares (tests/fakes/ft232rmodel.h).
 //
 // Runs as root in the kernel leg's guest, with configfs, libcomposite, usb_f_fs and dummy_hcd
 // loaded. Takes commands on stdin, one a line, and answers each with one line on stdout:
@@ -10,6 +12,7 @@
 //   healthy                 every fault below cleared
 //   stuck <line> <0|1>      the line (0..7) reads that level whatever drives it
 //   short <line> <line>     the two lines tied together: a 0 on either wins
+//                           (a line out of 0..7 or another level: "cannot: ...")
 //   stall <request>         the vendor request (hex, "0c") is stalled
 //   late <request> <ms>     it is answered after that delay (unless the host has sent its
 //                           next request meanwhile)
