@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "backends.h"
 
+#include "driver/calltrace.h"
 #include "driver/d2xx/d2xxdriver.h"
+#include "driver/observeddriver.h"
 #include "driver/simulated/simulateddriver.h"
-#include "driver/tracingdriver.h"
 
 #ifdef ORVANT_HAVE_LIBFTDI
 #include "driver/libftdi/givebackwatch.h"
@@ -80,11 +81,20 @@ const Backend *findBackend(QStringView name) {
     return found == Backends.end() ? nullptr : &*found;
 }
 
+DriverSelection::DriverSelection() = default;
+DriverSelection::DriverSelection(DriverSelection &&) noexcept = default;
+DriverSelection::~DriverSelection() = default;
+
+Driver &DriverSelection::driver() const {
+    return *observed;
+}
+
 DriverSelection makeDriver(const Backend &backend, int modules, bool trace, QString *error) {
     DriverSelection selection = backend.make(modules, error);
     if (!selection.backend)
         return {};
+    selection.observed = std::make_unique<ObservedDriver>(*selection.backend);
     if (trace)
-        selection.tracing = std::make_unique<TracingDriver>(*selection.backend);
+        selection.tracing = std::make_unique<CallTrace>(*selection.observed);
     return selection;
 }

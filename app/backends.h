@@ -9,16 +9,29 @@
 #include <memory>
 #include <span>
 
+class CallTrace;
+class ObservedDriver;
 class SimulatedDriver;
 
-// A driver the panel runs on: the backend, and the tracing layer around it if asked for.
+// A driver the panel runs on: the backend, the layer around it that hands each call to its
+// observers, and the trace among them if asked for.
 struct DriverSelection {
+    DriverSelection();
+    DriverSelection(DriverSelection &&) noexcept;
+    // The trace is registered with the layer it watches: a selection is made once, not
+    // replaced.
+    DriverSelection &operator=(DriverSelection &&) = delete;
+    ~DriverSelection();
+
     std::unique_ptr<Driver> backend;
-    std::unique_ptr<Driver> tracing;
+    // Every call of the panel passes here (the problem lines watch it too).
+    std::unique_ptr<ObservedDriver> observed;
+    // Goes before the layer it watches.
+    std::unique_ptr<CallTrace> tracing;
     // The backend again when it is the simulated one, for views of its modules.
     SimulatedDriver *simulated = nullptr;
 
-    Driver &driver() const { return tracing ? *tracing : *backend; }
+    Driver &driver() const;
 };
 
 // One driver backend the panel can run on, as the command line offers it.
@@ -30,7 +43,7 @@ struct Backend {
     // Whether it takes --modules (virtual modules).
     bool virtualModules;
     // Makes the backend, with that many modules when it has virtual ones; fails with an empty
-    // selection and an error when this build lacks it. Leaves the tracing layer out.
+    // selection and an error when this build lacks it. Leaves the layer around it out.
     DriverSelection (*make)(int modules, QString *error);
     // What the program starts for this backend before the application object exists (and so
     // before any thread), or null: the libftdi backend's watcher, which gives the modules
@@ -47,7 +60,7 @@ const Backend &defaultBackend();
 // The backend of that name, or null.
 const Backend *findBackend(QStringView name);
 
-// The backend made with that many virtual modules (when it has them) and, when trace is set,
-// the tracing layer around it. Fails (empty backend and an error) only for a backend this
-// build lacks.
+// The backend made with that many virtual modules (when it has them), the layer around it that
+// hands each call to its observers and, when trace is set, the trace on that layer. Fails
+// (empty backend and an error) only for a backend this build lacks.
 DriverSelection makeDriver(const Backend &backend, int modules, bool trace, QString *error);

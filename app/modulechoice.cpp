@@ -17,13 +17,13 @@ constexpr int ListedSerials = 8;
 } // namespace
 
 ModuleChoice::ModuleChoice(Driver &inner, QString serial, Sink sink)
-    : m_inner(inner)
+    : PassThroughDriver(inner)
     , m_serial(std::move(serial))
     , m_sink(sink ? std::move(sink) : Sink(writeDiagnosticLine)) {}
 
 std::optional<std::uint32_t> ModuleChoice::count() {
     std::uint32_t modules = 0;
-    if (m_inner.FT_ListDevices(&modules, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK)
+    if (inner().FT_ListDevices(&modules, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK)
         return std::nullopt;
     return modules;
 }
@@ -39,7 +39,7 @@ QString ModuleChoice::attached(std::uint32_t count) {
 FT_STATUS ModuleChoice::FT_Open(int deviceNumber, FT_HANDLE *handle) {
     if (!m_serial.isEmpty())
         return openBySerial(handle);
-    const FT_STATUS status = m_inner.FT_Open(deviceNumber, handle);
+    const FT_STATUS status = inner().FT_Open(deviceNumber, handle);
     if (status != FT_DEVICE_NOT_FOUND)
         return status;
     if (const std::optional<std::uint32_t> modules = count()) {
@@ -65,7 +65,7 @@ FT_STATUS ModuleChoice::openBySerial(FT_HANDLE *handle) {
          ++number) {
         char text[FT_LIST_TEXT_SIZE] = {};
         const FT_STATUS listed =
-            m_inner.FT_ListDevices(reinterpret_cast<void *>(std::uintptr_t(number)), text,
+            inner().FT_ListDevices(reinterpret_cast<void *>(std::uintptr_t(number)), text,
                                    FT_LIST_BY_INDEX | FT_OPEN_BY_SERIAL_NUMBER);
         const QString serial = listed == FT_OK ? QString::fromUtf8(text) : QString();
         serials.append(serial.isEmpty() ? QStringLiteral("none") : shownValue(serial));
@@ -73,7 +73,7 @@ FT_STATUS ModuleChoice::openBySerial(FT_HANDLE *handle) {
             matching.append(int(number));
     }
     if (matching.size() == 1)
-        return m_inner.FT_Open(matching.first(), handle);
+        return inner().FT_Open(matching.first(), handle);
 
     const QString wanted = shownValue(m_serial);
     if (matching.size() > 1) {

@@ -16,16 +16,15 @@ PanelStartup::PanelStartup(const PanelOptions &options)
     if (!m_selection.backend)
         return;
     m_moduleChoice = std::make_unique<ModuleChoice>(m_selection.driver(), options.serial);
-    auto problemLines = std::make_unique<ProblemLines>(*m_moduleChoice);
+    m_problemLines = std::make_unique<ProblemLines>(*m_selection.observed);
     // A count of none on a backend for real modules says how to try the panel without one.
     const bool hardware = !m_selection.simulated;
-    problemLines->setHintWhenNoModule(hardware);
-    m_problemLines = std::move(problemLines);
+    m_problemLines->setHintWhenNoModule(hardware);
     // With --view, what the panel sets on a real module and what its lines read; the reads go
     // to the backend itself.
-    Driver *windowDriver = m_problemLines.get();
+    Driver *windowDriver = m_moduleChoice.get();
     if (hardware && options.view) {
-        m_readModule = std::make_unique<ReadModule>(*m_problemLines, *m_selection.backend);
+        m_readModule = std::make_unique<ReadModule>(*m_moduleChoice, *m_selection.backend);
         windowDriver = m_readModule.get();
     }
     m_window = std::make_unique<TFRM_Main>(*windowDriver);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class JoinedWindow;
+class ProblemLines;
 class QWidget;
 class ReadModule;
 class SimulatedDriver;
@@ -52,8 +53,8 @@ private:
     DriverSelection m_selection;
     // Opens the module the command line chose, and says why when there is none.
     std::unique_ptr<Driver> m_moduleChoice;
-    // Tells the user on stderr why the driver cannot do its work.
-    std::unique_ptr<Driver> m_problemLines;
+    // Tells the user on stderr why the driver cannot do its work, from the calls it watches.
+    std::unique_ptr<ProblemLines> m_problemLines;
     // With --view on a backend for real modules: the module the view shows.
     std::unique_ptr<ReadModule> m_readModule;
     // Destroyed after the two widgets it holds.

@@ -9,7 +9,9 @@ target_sources(orvant_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/livehandles.h
     ${CMAKE_CURRENT_LIST_DIR}/drivercall.h ${CMAKE_CURRENT_LIST_DIR}/drivercall.cpp
     ${CMAKE_CURRENT_LIST_DIR}/listedtext.h ${CMAKE_CURRENT_LIST_DIR}/listedtext.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tracingdriver.h ${CMAKE_CURRENT_LIST_DIR}/tracingdriver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/passthroughdriver.h ${CMAKE_CURRENT_LIST_DIR}/passthroughdriver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/observeddriver.h ${CMAKE_CURRENT_LIST_DIR}/observeddriver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/calltrace.h ${CMAKE_CURRENT_LIST_DIR}/calltrace.cpp
     ${CMAKE_CURRENT_LIST_DIR}/driverreport.h ${CMAKE_CURRENT_LIST_DIR}/driverreport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/diagnosticline.h ${CMAKE_CURRENT_LIST_DIR}/diagnosticline.cpp
     ${CMAKE_CURRENT_LIST_DIR}/releaseatexit.h ${CMAKE_CURRENT_LIST_DIR}/releaseatexit.cpp

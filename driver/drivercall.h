@@ -20,7 +20,7 @@ enum class DriverFunction {
 };
 
 // One driver call with what went in, what came out and its status. The simulated backend
-// records these; the tracing layer prints them.
+// records these; ObservedDriver hands them to its observers, and the trace prints them.
 struct DriverCall {
     DriverFunction function = DriverFunction::ListDevices;
     // The handle passed in, or for FT_Open the handle written out (null if none was).

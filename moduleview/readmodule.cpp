@@ -2,7 +2,7 @@
 #include "readmodule.h"
 
 ReadModule::ReadModule(Driver &inner, Driver &reader, int intervalMs)
-    : m_inner(inner)
+    : PassThroughDriver(inner)
     , m_reader(reader)
     , m_intervalMs(intervalMs) {
     m_timer.setTimerType(Qt::CoarseTimer);
@@ -25,12 +25,8 @@ void ReadModule::read() {
     }
 }
 
-FT_STATUS ReadModule::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
-    return m_inner.FT_ListDevices(arg1, arg2, flags);
-}
-
 FT_STATUS ReadModule::FT_Open(int deviceNumber, FT_HANDLE *handle) {
-    const FT_STATUS status = m_inner.FT_Open(deviceNumber, handle);
+    const FT_STATUS status = inner().FT_Open(deviceNumber, handle);
     if (status == FT_OK && handle) {
         // A module just opened: what the panel has not set on it yet is unknown.
         m_handle = *handle;
@@ -44,7 +40,7 @@ FT_STATUS ReadModule::FT_Open(int deviceNumber, FT_HANDLE *handle) {
 }
 
 FT_STATUS ReadModule::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) {
-    const FT_STATUS status = m_inner.FT_SetBaudRate(handle, baudRate);
+    const FT_STATUS status = inner().FT_SetBaudRate(handle, baudRate);
     if (status == FT_OK && handle == m_handle && m_module.open) {
         m_module.baudRate = baudRate;
         changed();
@@ -53,7 +49,7 @@ FT_STATUS ReadModule::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) {
 }
 
 FT_STATUS ReadModule::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) {
-    const FT_STATUS status = m_inner.FT_SetBitMode(handle, mask, mode);
+    const FT_STATUS status = inner().FT_SetBitMode(handle, mask, mode);
     if (status == FT_OK && handle == m_handle && m_module.open) {
         m_module.bitMode = mode;
         m_module.directionMask = mask;
@@ -66,14 +62,14 @@ FT_STATUS ReadModule::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::ui
 
 FT_STATUS ReadModule::FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                                std::uint32_t *bytesWritten) {
-    const FT_STATUS status = m_inner.FT_Write(handle, buffer, bytesToWrite, bytesWritten);
+    const FT_STATUS status = inner().FT_Write(handle, buffer, bytesToWrite, bytesWritten);
     if (status == FT_OK && handle == m_handle && m_module.open)
         read();
     return status;
 }
 
 FT_STATUS ReadModule::FT_Close(FT_HANDLE handle) {
-    const FT_STATUS status = m_inner.FT_Close(handle);
+    const FT_STATUS status = inner().FT_Close(handle);
     if (status == FT_OK && handle == m_handle && m_module.open) {
         m_timer.stop();
         m_module.open = false;
@@ -81,14 +77,6 @@ FT_STATUS ReadModule::FT_Close(FT_HANDLE handle) {
         changed();
     }
     return status;
-}
-
-FT_STATUS ReadModule::FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) {
-    return m_inner.FT_GetBitMode(handle, pins);
-}
-
-FT_STATUS ReadModule::moduleInfo(int deviceNumber, ModuleInfo *info) {
-    return m_inner.moduleInfo(deviceNumber, info);
 }
 
 ShownModule ReadModule::shownModule(int /*index*/) const {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "driver/driver.h"
+#include "driver/passthroughdriver.h"
 #include "modulesource.h"
 
 #include <QTimer>
@@ -17,24 +17,19 @@
 //
 // Without this layer (no --view) nothing reads the module: the panel's own calls are all the
 // USB traffic there is.
-class ReadModule final : public Driver, public ModuleSource {
+class ReadModule final : public PassThroughDriver, public ModuleSource {
 public:
     static constexpr int ReadIntervalMs = 250;
     static constexpr int RetryMs = 2000;
 
     ReadModule(Driver &inner, Driver &reader, int intervalMs = ReadIntervalMs);
 
-    FT_STATUS FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) override;
     FT_STATUS FT_Open(int deviceNumber, FT_HANDLE *handle) override;
     FT_STATUS FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) override;
     FT_STATUS FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) override;
     FT_STATUS FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
-    FT_STATUS FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) override;
-    FT_STATUS moduleInfo(int deviceNumber, ModuleInfo *info) override;
-    DriverProblem lastProblem() const override { return m_inner.lastProblem(); }
-    QString openNote() const override { return m_inner.openNote(); }
 
     // One module: the one opened last.
     int moduleCount() const override { return 1; }
@@ -48,7 +43,6 @@ private:
     void read();
     void changed();
 
-    Driver &m_inner;
     Driver &m_reader;
     const int m_intervalMs;
     QTimer m_timer;

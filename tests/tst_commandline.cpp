@@ -8,6 +8,7 @@
 #include "app/commandline.h"
 #include "app/panelstartup.h"
 #include "app/shownvalue.h"
+#include "driver/observeddriver.h"
 #include "moduleview/virtualmodulepanel.h"
 #include "moduleview/virtualmoduleview.h"
 
@@ -450,7 +451,7 @@ void tst_CommandLine::simulatedModules() {
         makeDriver(*options.driver, options.modules, options.trace, &error);
     QVERIFY(selection.backend);
     QVERIFY(!selection.tracing);
-    QCOMPARE(&selection.driver(), selection.backend.get());
+    QCOMPARE(&selection.driver(), static_cast<Driver *>(selection.observed.get()));
     TFRM_Main form(selection.driver());
     showWindow(form);
     QVERIFY(stderrLinesOf([&] { click(form.but_search); }).isEmpty());

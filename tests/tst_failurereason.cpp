@@ -12,9 +12,9 @@
 #include "testsupport.h"
 #include "toldproblems.h"
 
+#include "driver/calltrace.h"
 #include "driver/d2xx/d2xxdriver.h"
 #include "driver/driverreport.h"
-#include "driver/tracingdriver.h"
 #include "fakelibraries.h"
 
 #include <QAccessible>
@@ -310,7 +310,8 @@ void tst_FailureReason::reasonThroughTheTrace() {
     // With --trace the window talks to the tracing layer, which hands the reason through.
     SimulatedDriver simulated;
     QStringList traced;
-    TracingDriver tracing(simulated, [&traced](const QString &line) { traced.append(line); });
+    ObservedDriver tracing(simulated);
+    const CallTrace trace(tracing, [&traced](const QString &line) { traced.append(line); });
     TFRM_Main form(tracing);
     showWindow(form);
     const QString reason = u"Die serielle Schnittstelle /dev/ttyUSB0 des FTDI-Moduls an USB-Bus "
@@ -540,7 +541,7 @@ void tst_FailureReason::noModuleFoundSaysHowToTryThePanel() {
     QFETCH(bool, hardware);
     SimulatedDriver simulated;
     ToldProblems told(simulated);
-    told.driver.setHintWhenNoModule(hardware);
+    told.problems.setHintWhenNoModule(hardware);
     TFRM_Main form(told.driver);
     form.setHintWhenNoModule(hardware);
     showWindow(form);

@@ -5,7 +5,7 @@
 
 #include "testsupport.h"
 
-#include "driver/tracingdriver.h"
+#include "driver/calltrace.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -246,7 +246,8 @@ void tst_SimulatedDriver::tracedDeviceNumber() {
     QFETCH(int, device);
     SimulatedDriver simulated(1);
     QStringList lines;
-    TracingDriver tracing(simulated, [&](const QString &line) { lines.append(line); });
+    ObservedDriver tracing(simulated);
+    const CallTrace trace(tracing, [&](const QString &line) { lines.append(line); });
     FT_HANDLE handle = nullptr;
     tracing.FT_Open(device, &handle);
     QTEST(lines.value(0), "line");
@@ -318,7 +319,8 @@ void tst_SimulatedDriver::listedTextIsCutToFit() {
 void tst_SimulatedDriver::tracingPassesThroughAndReports() {
     SimulatedDriver simulated(1);
     QStringList lines;
-    TracingDriver tracing(simulated, [&](const QString &line) { lines.append(line); });
+    ObservedDriver tracing(simulated);
+    const CallTrace trace(tracing, [&](const QString &line) { lines.append(line); });
     std::uint32_t count = 0;
     FT_HANDLE handle = nullptr;
     QCOMPARE(tracing.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_STATUS(FT_OK));

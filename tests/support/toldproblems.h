@@ -10,10 +10,12 @@
 // on stderr about the driver's problems collected instead of written.
 struct ToldProblems {
     explicit ToldProblems(Driver &inner)
-        : driver(inner, [this](const QString &line) { lines.append(line); }) {}
+        : driver(inner)
+        , problems(driver, [this](const QString &line) { lines.append(line); }) {}
 
     QStringList lines;
-    ProblemLines driver;
+    ObservedDriver driver;
+    ProblemLines problems;
 
     // Whether exactly one line was told, and it matches.
     bool toldOnce(const QRegularExpression &line) const {

@@ -40,7 +40,7 @@ std::uint8_t SimulatedFaults::applied(std::uint8_t levels) const {
 }
 
 FaultyModule::FaultyModule(Driver &inner, SimulatedFaults faults)
-    : m_inner(inner)
+    : PassThroughDriver(inner)
     , m_faults(std::move(faults)) {}
 
 std::optional<FT_STATUS> FaultyModule::unanswered() {
@@ -50,12 +50,8 @@ std::optional<FT_STATUS> FaultyModule::unanswered() {
     return FT_IO_ERROR;
 }
 
-FT_STATUS FaultyModule::FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) {
-    return m_inner.FT_ListDevices(arg1, arg2, flags);
-}
-
 FT_STATUS FaultyModule::FT_Open(int deviceNumber, FT_HANDLE *handle) {
-    const FT_STATUS status = m_inner.FT_Open(deviceNumber, handle);
+    const FT_STATUS status = inner().FT_Open(deviceNumber, handle);
     if (status == FT_OK)
         m_opened = true;
     return status;
@@ -64,13 +60,13 @@ FT_STATUS FaultyModule::FT_Open(int deviceNumber, FT_HANDLE *handle) {
 FT_STATUS FaultyModule::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) {
     if (const std::optional<FT_STATUS> status = unanswered())
         return *status;
-    return m_inner.FT_SetBaudRate(handle, baudRate);
+    return inner().FT_SetBaudRate(handle, baudRate);
 }
 
 FT_STATUS FaultyModule::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) {
     if (const std::optional<FT_STATUS> status = unanswered())
         return *status;
-    return m_inner.FT_SetBitMode(handle, mask, mode);
+    return inner().FT_SetBitMode(handle, mask, mode);
 }
 
 FT_STATUS FaultyModule::FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t bytesToWrite,
@@ -80,12 +76,12 @@ FT_STATUS FaultyModule::FT_Write(FT_HANDLE handle, void *buffer, std::uint32_t b
             *bytesWritten = 0;
         return *status;
     }
-    return m_inner.FT_Write(handle, buffer, bytesToWrite, bytesWritten);
+    return inner().FT_Write(handle, buffer, bytesToWrite, bytesWritten);
 }
 
 FT_STATUS FaultyModule::FT_Close(FT_HANDLE handle) {
     // Releasing a module needs no answer from it.
-    const FT_STATUS status = m_inner.FT_Close(handle);
+    const FT_STATUS status = inner().FT_Close(handle);
     if (status == FT_OK)
         m_opened = false;
     return status;
@@ -94,12 +90,8 @@ FT_STATUS FaultyModule::FT_Close(FT_HANDLE handle) {
 FT_STATUS FaultyModule::FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) {
     if (const std::optional<FT_STATUS> status = unanswered())
         return *status;
-    const FT_STATUS status = m_inner.FT_GetBitMode(handle, pins);
+    const FT_STATUS status = inner().FT_GetBitMode(handle, pins);
     if (status == FT_OK)
         *pins = m_faults.applied(*pins);
     return status;
-}
-
-FT_STATUS FaultyModule::moduleInfo(int deviceNumber, ModuleInfo *info) {
-    return m_inner.moduleInfo(deviceNumber, info);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "driver/driver.h"
+#include "driver/passthroughdriver.h"
 
 #include <QList>
 #include <QString>
@@ -36,11 +36,10 @@ struct SimulatedFaults {
 // A driver with the faults on the module behind it: passes every call on, answers
 // FT_GetBitMode with the faults applied, and once the module stops answering makes every call
 // on an open module wait and fail as a real one would (FT_IO_ERROR).
-class FaultyModule final : public Driver {
+class FaultyModule final : public PassThroughDriver {
 public:
     FaultyModule(Driver &inner, SimulatedFaults faults);
 
-    FT_STATUS FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) override;
     FT_STATUS FT_Open(int deviceNumber, FT_HANDLE *handle) override;
     FT_STATUS FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate) override;
     FT_STATUS FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) override;
@@ -48,16 +47,12 @@ public:
                        std::uint32_t *bytesWritten) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
     FT_STATUS FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) override;
-    FT_STATUS moduleInfo(int deviceNumber, ModuleInfo *info) override;
-    DriverProblem lastProblem() const override { return m_inner.lastProblem(); }
-    QString openNote() const override { return m_inner.openNote(); }
 
 private:
     // The status of a call on a module that has stopped answering, after the wait; nothing
     // while it answers.
     std::optional<FT_STATUS> unanswered();
 
-    Driver &m_inner;
     SimulatedFaults m_faults;
     bool m_opened = false;
 };

@@ -2,18 +2,14 @@
 #pragma once
 
 #include "driver.h"
-#include "drivercall.h"
 
-#include <functional>
-
-// Passes every call on to another backend and reports it, with arguments, out-values and
-// status, as one line (by default on stderr, as writeDiagnosticLine() writes it: a trace
-// that cannot be written now is dropped, never waited for).
-class TracingDriver final : public Driver {
+// A driver that passes every call on to another, unchanged: the base of each layer that sits
+// between the panel and a backend. A layer overrides only the calls it changes and reaches the
+// driver beneath it through inner(); a call that Driver gains is forwarded here, once.
+class PassThroughDriver : public Driver {
 public:
-    using Sink = std::function<void(const QString &line)>;
-
-    explicit TracingDriver(Driver &inner, Sink sink = {});
+    explicit PassThroughDriver(Driver &inner)
+        : m_inner(inner) {}
 
     FT_STATUS FT_ListDevices(void *arg1, void *arg2, std::uint32_t flags) override;
     FT_STATUS FT_Open(int deviceNumber, FT_HANDLE *handle) override;
@@ -24,13 +20,13 @@ public:
     FT_STATUS FT_Close(FT_HANDLE handle) override;
     FT_STATUS FT_GetBitMode(FT_HANDLE handle, std::uint8_t *pins) override;
     FT_STATUS moduleInfo(int deviceNumber, ModuleInfo *info) override;
-    // The wrapped backend's: the reason belongs to the call passed on.
-    DriverProblem lastProblem() const override { return m_inner.lastProblem(); }
-    QString openNote() const override { return m_inner.openNote(); }
+    // The driver beneath's: the reason and the note belong to the call passed on.
+    DriverProblem lastProblem() const override;
+    QString openNote() const override;
+
+protected:
+    Driver &inner() const { return m_inner; }
 
 private:
-    FT_STATUS report(const DriverCall &call);
-
     Driver &m_inner;
-    Sink m_sink;
 };
