@@ -4,6 +4,7 @@
 #include "driver/diagnosticline.h"
 #include "shownvalue.h"
 
+#include <QScopedValueRollback>
 #include <QStringList>
 
 #include <climits>
@@ -37,6 +38,7 @@ QString ModuleChoice::attached(std::uint32_t count) {
 }
 
 FT_STATUS ModuleChoice::FT_Open(int deviceNumber, FT_HANDLE *handle) {
+    const QScopedValueRollback<bool> opening(m_opening, true);
     if (!m_serial.isEmpty())
         return openBySerial(handle);
     const FT_STATUS status = inner().FT_Open(deviceNumber, handle);

@@ -24,6 +24,10 @@ public:
 
     FT_STATUS FT_Open(int deviceNumber, FT_HANDLE *handle) override;
 
+    // Whether an open is under way: the counts and serial numbers it looks up below are the
+    // user's "öffnen", not "suchen" (the problem lines tell them so).
+    bool isOpening() const { return m_opening; }
+
 private:
     FT_STATUS openBySerial(FT_HANDLE *handle);
     // The number of modules attached, or nothing when the driver cannot count them.
@@ -33,4 +37,5 @@ private:
 
     QString m_serial;
     Sink m_sink;
+    bool m_opening = false;
 };

@@ -20,6 +20,7 @@ PanelStartup::PanelStartup(const PanelOptions &options)
     // A count of none on a backend for real modules says how to try the panel without one.
     const bool hardware = !m_selection.simulated;
     m_problemLines->setHintWhenNoModule(hardware);
+    m_problemLines->setOpening([choice = m_moduleChoice.get()] { return choice->isOpening(); });
     // With --view, what the panel sets on a real module and what its lines read; the reads go
     // to the backend itself.
     Driver *windowDriver = m_moduleChoice.get();

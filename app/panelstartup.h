@@ -9,6 +9,7 @@
 #include <memory>
 
 class JoinedWindow;
+class ModuleChoice;
 class ProblemLines;
 class QWidget;
 class ReadModule;
@@ -52,7 +53,7 @@ private:
     QString m_error;
     DriverSelection m_selection;
     // Opens the module the command line chose, and says why when there is none.
-    std::unique_ptr<Driver> m_moduleChoice;
+    std::unique_ptr<ModuleChoice> m_moduleChoice;
     // Tells the user on stderr why the driver cannot do its work, from the calls it watches.
     std::unique_ptr<ProblemLines> m_problemLines;
     // With --view on a backend for real modules: the module the view shows.

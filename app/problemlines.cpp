@@ -26,16 +26,17 @@ const QString ProblemLines::NoModuleLine =
                    "'orvant-panel --driver simulated'.");
 
 void ProblemLines::called(const DriverCall &call, std::chrono::nanoseconds /*took*/) {
+    const bool opening = m_opening && m_opening();
     if (call.status != FT_OK) {
         // A count and what it finds are tried again with "suchen", the rest with "öffnen".
-        const bool search = call.function == DriverFunction::ListDevices ||
-                            call.function == DriverFunction::ModuleInfo;
+        const bool search = !opening && (call.function == DriverFunction::ListDevices ||
+                                         call.function == DriverFunction::ModuleInfo);
         if (const DriverProblem problem = m_driver.lastProblem(); problem != m_standing)
             tell(problem, search ? u"suchen" : u"öffnen");
         return;
     }
     if (call.function == DriverFunction::ListDevices && call.value == FT_LIST_NUMBER_ONLY &&
-        call.countWritten && call.count == 0 && m_hintWhenNoModule && !m_noModuleTold) {
+        call.countWritten && call.count == 0 && m_hintWhenNoModule && !m_noModuleTold && !opening) {
         m_noModuleTold = true;
         m_sink(NoModuleLine);
     }

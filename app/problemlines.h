@@ -26,6 +26,11 @@ public:
     // by a line on how to try the panel on the simulated module (NoModuleLine), once a run.
     void setHintWhenNoModule(bool hint) { m_hintWhenNoModule = hint; }
     static const QString NoModuleLine;
+    // Whether the calls seen now are made for the user's "öffnen" by a layer above the one
+    // watched (ModuleChoice counts and lists the modules to find the one to open): a failed
+    // one is tried again with "öffnen", and a count of none gives no hint, since that layer
+    // says why there is nothing to open.
+    void setOpening(std::function<bool()> opening) { m_opening = std::move(opening); }
 
     void called(const DriverCall &call, std::chrono::nanoseconds took) override;
 
@@ -39,4 +44,5 @@ private:
     DriverProblem m_standing;
     bool m_hintWhenNoModule = false;
     bool m_noModuleTold = false;
+    std::function<bool()> m_opening;
 };

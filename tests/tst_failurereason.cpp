@@ -12,6 +12,7 @@
 #include "testsupport.h"
 #include "toldproblems.h"
 
+#include "app/modulechoice.h"
 #include "driver/calltrace.h"
 #include "driver/d2xx/d2xxdriver.h"
 #include "driver/driverreport.h"
@@ -131,6 +132,8 @@ private Q_SLOTS:
     void vendorLibraryFailureWithoutReason();
     void noModuleFoundSaysHowToTryThePanel_data();
     void noModuleFoundSaysHowToTryThePanel();
+    void lookUpsOfAnOpenAreTheOpen_data();
+    void lookUpsOfAnOpenAreTheOpen();
 };
 
 void tst_FailureReason::initTestCase() {
@@ -307,7 +310,7 @@ void tst_FailureReason::toolTipAppearsUnderTheMouse() {
 }
 
 void tst_FailureReason::reasonThroughTheTrace() {
-    // With --trace the window talks to the tracing layer, which hands the reason through.
+    // With --trace the window talks to the layer the trace watches, which hands the reason through.
     SimulatedDriver simulated;
     QStringList traced;
     ObservedDriver tracing(simulated);
@@ -577,6 +580,68 @@ void tst_FailureReason::noModuleFoundSaysHowToTryThePanel() {
     click(form.but_search);
     QCOMPARE(form.ED_count->text(), u"Fehler"_s);
     QCOMPARE(form.ED_count->toolTip(), QString());
+}
+
+void tst_FailureReason::lookUpsOfAnOpenAreTheOpen_data() {
+    // The module the command line chose is looked up by "öffnen" with counts and listings of
+    // its own: on stderr these are "öffnen"'s, never "suchen"'s, and a count of none among them
+    // brings no hint (the line on the missing module says why), which the user's own
+    // "suchen" then gives.
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<int>("modules");
+    QTest::addColumn<bool>("givingBack");
+    QTest::addColumn<QStringList>("told");
+    const QString hint = ProblemLines::NoModuleLine;
+    const auto givenBack = [](QStringView button) {
+        return u"orvant-panel: the FTDI module on USB bus 001, device 002 is being given back to "
+               "the serial driver; press \"%1\" again in a few seconds, or unplug the module "
+               "and plug it in again."_s.arg(button);
+    };
+    QTest::newRow("by number, none attached")
+        << QString() << 0 << false
+        << QStringList{u"orvant-panel: there is no module 0 to open (--device counts from 0): no "
+                       "module is attached."_s,
+                       hint};
+    QTest::newRow("by serial number, none attached")
+        << u"SIM00001"_s << 0 << false
+        << QStringList{u"orvant-panel: there is no module with the serial number 'SIM00001' to "
+                       "open: no module is attached."_s,
+                       hint};
+    QTest::newRow("by serial number, while given back")
+        << u"SIM00001"_s << 1 << true << QStringList{givenBack(u"öffnen"), givenBack(u"suchen")};
+}
+
+void tst_FailureReason::lookUpsOfAnOpenAreTheOpen() {
+    QFETCH(QString, serial);
+    QFETCH(int, modules);
+    QFETCH(bool, givingBack);
+    QFETCH(QStringList, told);
+    // As the panel's start-up makes it on a backend for real modules.
+    SimulatedDriver simulated(modules);
+    ObservedDriver observed(simulated);
+    QStringList lines;
+    const auto sink = [&lines](const QString &line) { lines.append(line); };
+    ProblemLines problems(observed, sink);
+    problems.setHintWhenNoModule(true);
+    ModuleChoice choice(observed, serial, sink);
+    problems.setOpening([&choice] { return choice.isOpening(); });
+    TFRM_Main form(choice);
+    showWindow(form);
+    const auto giveBack = [&] {
+        if (givingBack)
+            simulated.injectFault(
+                DriverFunction::ListDevices, FT_IO_ERROR, SimulatedDriver::Persistence::Once,
+                {DriverProblemKind::GivingBack,
+                 u"the FTDI module on USB bus 001, device 002 is being given back to the serial "
+                 "driver"_s,
+                 {u"001"_s, u"002"_s}});
+    };
+    giveBack();
+    click(form.but_open);
+    QCOMPARE(form.ED_state->text(), u"geschlossen"_s);
+    giveBack();
+    click(form.but_search);
+    QCOMPARE(lines, told);
 }
 
 QTEST_MAIN(tst_FailureReason)
