@@ -15,7 +15,8 @@
 # it, so that it never ends a function before CTest would end the test.
 #
 # Every entry runs in the tests' folder of the build tree (build/<preset>/tests), where
-# tests/CMakeLists.txt puts every test program, whichever folder registers it.
+# tests/CMakeLists.txt puts every test program (on Windows: at the top of the tree), whichever
+# folder registers it.
 #
 # LIBRARIES are linked to the test, DEFINITIONS are its compile definitions, DEPENDS are the
 # targets it starts (built before it). PROPERTIES are set on every entry. When a target the
