@@ -29,7 +29,7 @@ if [ "${1:-}" = --in-session ]; then
     build="$2"
     # The program that tst_startup starts to see how its windows name themselves.
     export ORVANT_PANEL_BINARY="$build/orvant-panel"
-    # A UTF-8 locale, as CTest gives every test (tests/CMakeLists.txt).
+    # A UTF-8 locale, as CTest gives every test (orvant_add_test, tests/orvanttest.cmake).
     export LC_ALL=C.UTF-8
     failed=()
     for suite in "${suites[@]}"; do

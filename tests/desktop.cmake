@@ -4,21 +4,12 @@ orvant_add_test(tst_virtualmoduleview tst_virtualmoduleview.cpp)
 # The main window and the view in one window, as on Wayland.
 orvant_add_test(tst_joinedwindow tst_joinedwindow.cpp)
 # The panel as it comes up: offscreen, and on an X server of its own without a window manager
-# and with one (tests/desktopsession.sh; each skips when the machine lacks what it needs).
-# scripts/test-wayland.sh runs it on Weston, Mutter and KWin, where it takes pictures of the
-# screen with screen_grab.
+# and with one (tests/desktopsession.sh: tst_startup_x11, tst_startup_x11-wm; each skips when
+# the machine lacks what it needs). scripts/test-wayland.sh runs it on Weston, Mutter and KWin,
+# where it takes pictures of the screen with screen_grab.
 orvant_add_test(tst_startup tst_startup.cpp DEPENDS screen_grab
+    SESSIONS x11 x11-wm SESSION_TIMEOUT 120
     ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>")
-if(NOT WIN32)
-    foreach(session x11 x11-wm)
-        add_test(NAME tst_startup_${session}
-            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktopsession.sh ${session}
-                    $<TARGET_FILE:tst_startup>)
-        # Qt Test's watchdog of a test function follows the timeout, as orvant_add_test sets it.
-        set_tests_properties(tst_startup_${session} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
-            ENVIRONMENT "ORVANT_PANEL_BINARY=$<TARGET_FILE:orvant-panel>;QTEST_FUNCTION_TIMEOUT=120000")
-    endforeach()
-endif()
 orvant_add_test(tst_screenshots tst_screenshots.cpp
     ENVIRONMENT "ORVANT_SCREENSHOTS_BINARY=$<TARGET_FILE:orvant-panel-screenshots>"
     PROPERTIES REQUIRED_FILES "$<TARGET_FILE:orvant-panel-screenshots>")

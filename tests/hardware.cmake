@@ -57,21 +57,10 @@ orvant_add_test(tst_modulecheck tst_modulecheck.cpp EMULATED_USB
                 ORVANT_MODULE_CHECK_AS_BUILT="$<TARGET_FILE:orvant-module-check>")
 
 # The serial port's check where another process holds a file of a file system that has stopped
-# answering, and where /proc is too slow to read in time: a FUSE file system of the test's own
-# (libfuse3, stalling_fs), and the panel and the module check on the emulated module.
-if(ORVANT_EMULATED_USB)
-    pkg_check_modules(FUSE3 IMPORTED_TARGET fuse3)
-    if(FUSE3_FOUND)
-        add_executable(stalling_fs fakes/stallingfs.cpp)
-        target_link_libraries(stalling_fs PRIVATE PkgConfig::FUSE3 orvant_flags)
-    else()
-        message(STATUS "stalling_fs: not built (needs libfuse3: libfuse3-dev)")
-    endif()
-endif()
-orvant_add_test(tst_serialportscan tst_serialportscan.cpp
-    fakes/stallingfilesystem.h fakes/stallingfilesystem.cpp EMULATED_USB TIMEOUT 120
-    LIBRARIES orvant_modulecheck DEPENDS stalling_fs
-    DEFINITIONS ORVANT_STALLING_FS="$<TARGET_FILE:stalling_fs>")
+# answering, and where /proc is too slow to read in time (stalling_fs, tests/fakes/), and the
+# panel and the module check on the emulated module.
+orvant_add_test(tst_serialportscan tst_serialportscan.cpp EMULATED_USB TIMEOUT 120
+    LIBRARIES orvant_modulecheck orvant_stallingfilesystem)
 
 # orvant-io against the emulated FT232R, one process a command: the lines set in one run as
 # the next finds them.
@@ -85,7 +74,5 @@ orvant_add_test(tst_modulechecksimulated tst_modulechecksimulated.cpp DEPENDS or
 # Holders of the serial port that name it otherwise than the panel: in chroots, containers
 # (mount namespaces of their own), through nodes made elsewhere, and a FUSE file system under
 # /dev/shm that does not answer; each row on a /proc of the test's own.
-orvant_add_test(tst_serialportholders tst_serialportholders.cpp
-    fakes/stallingfilesystem.h fakes/stallingfilesystem.cpp TIMEOUT 120
-    LIBRARIES PkgConfig::LIBFTDI1 DEPENDS stalling_fs
-    DEFINITIONS ORVANT_STALLING_FS="$<TARGET_FILE:stalling_fs>")
+orvant_add_test(tst_serialportholders tst_serialportholders.cpp TIMEOUT 120
+    LIBRARIES PkgConfig::LIBFTDI1 orvant_stallingfilesystem)
