@@ -3,13 +3,15 @@
 # The Debian 13 ("trixie") leg of the tests, for a machine of another release: a fresh
 # Debian 13 minbase root (made once with debootstrap from Debian's archive and kept in a
 # cache folder outside the tree, then copied for each run), the checkout copied into it, and
-# there what a user of Debian 13 runs: the packages of scripts/packages.txt installed through
-# scripts/setup.sh, the debug build with warnings as errors and every test (the ci preset),
-# the kernel leg on Debian 13's kernel, the Wayland leg on that build (scripts/test-wayland.sh),
-# and the release package, checked with Debian 13's lintian and appstreamcli.
+# there what a user of Debian 13 runs: scripts/test.sh ci package wayland kernel, the same
+# legs as on the host (each installs its parts of scripts/packages.txt): the ci build and
+# every test, the release build's install tree and Debian package with Debian 13's
+# appstreamcli and lintian, the Wayland leg on the ci build (Qt 6.8), and the kernel leg on
+# Debian 13's kernel.
 #
 # Runs as root (debootstrap, mount, chroot). /proc, /sys and /dev are mounted into the root
-# and always unmounted again, however the run ends. Prints how long each step took.
+# and always unmounted again, however the run ends. Prints how long each step took (the legs
+# inside the root as scripts/test.sh prints them). Exits non-zero when a leg failed.
 #
 # Environment: ORVANT_DEBIAN13_CACHE (where the minbase root and the downloaded packages are
 # kept; default ~/.cache/orvant-panel), ORVANT_JOBS (parallel jobs).
@@ -30,60 +32,8 @@ step_done() {
     step_started=$SECONDS
 }
 
-# The steps inside the root, as its user runs them; started by the host part below.
-in_root() {
-    cd "$root"
-    export QT_QPA_PLATFORM=offscreen
-    local jobs="${ORVANT_JOBS:-$(nproc)}"
-    # shellcheck source=setup.sh
-    source "$root/scripts/setup.sh"
-    # The Linux legs, and the kernel leg on Debian 13's kernel: the Windows leg is run by the
-    # host. The Wayland leg installs its own part.
-    orvant_install_packages "$root" run linux kernel
-    step_done "packages"
-
-    mkdir -p build/logs
-    cmake --preset ci 2>&1 | tee build/logs/debian13-configure.log
-    cmake --build --preset ci -j "$jobs"
-    step_done "ci build"
-    ctest --preset ci -j "$jobs"
-    # As every leg of scripts/test.sh: no test left out for want of a package installed here.
-    "$root/scripts/check-not-run.sh" "run linux kernel" build/logs/debian13-configure.log \
-        build/ci/Testing/Temporary/LastTest.log
-    step_done "ci tests"
-    # The kernel leg on Debian 13's own kernel (6.12), with both of its chips.
-    scripts/test-kernel.sh build/ci
-    step_done "kernel leg"
-    # Qt 6.8 on Weston, as on the host (scripts/test-wayland.sh installs its packages).
-    "$root/scripts/test-wayland.sh" build/ci
-    step_done "wayland leg"
-
-    cmake --preset release
-    cmake --build --preset release -j "$jobs"
-    (cd build/release && cpack -G DEB)
-    local package
-    package="$(echo build/release/orvant-panel_*.deb)"
-    lintian --fail-on error,warning "$package"
-    local unpacked=build/release/unpacked
-    rm -rf "$unpacked"
-    dpkg-deb -x "$package" "$unpacked"
-    # As tst_installtree holds it: infos count as faults too (pedantic hints do not).
-    local report
-    report="$(appstreamcli validate-tree --no-net --explain "$unpacked/usr")"
-    echo "$report"
-    if grep -qE '^\s*[EWI]: ' <<<"$report"; then
-        echo "test-debian13.sh: appstreamcli has findings on the release package" >&2
-        return 1
-    fi
-    step_done "release package, lintian and appstreamcli"
-}
-
 case "${1:-}" in
 "") ;;
---in-root)
-    in_root
-    exit 0
-    ;;
 -h | --help)
     usage
     exit 0
@@ -168,8 +118,10 @@ mount --make-rslave "$run/dev"
 mkdir -p "$archives/partial"
 mount_into /var/cache/apt/archives --bind "$archives"
 
-# A bare environment, as a fresh login of root has it: no locale set.
+# Inside the root, as its user runs them: the legs of scripts/test.sh that a Debian 13 user
+# runs (the Windows leg is the host's), each with its own packages, its time and its check for
+# tests not run. A bare environment, as a fresh login of root has it: no locale set.
 chroot "$run" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root TERM="${TERM:-dumb}" ${ORVANT_JOBS:+ORVANT_JOBS="$ORVANT_JOBS"} \
-    /bin/bash "$inside/scripts/test-debian13.sh" --in-root
-step_done "the run inside the root"
+    /bin/bash "$inside/scripts/test.sh" ci package wayland kernel
+step_done "the legs inside the root"

@@ -27,7 +27,7 @@ ORVANT_QT_MINGW="$("$root/scripts/qt-mingw.sh" --prefix)"
 export ORVANT_QT_MINGW
 step_done "Qt for MinGW"
 
-cmake --preset windows -DORVANT_WERROR=ON
+cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 step_done "cross-build"
 

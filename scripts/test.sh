@@ -18,9 +18,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 legs=(
     "ci|run linux|leg_ci|the debug build, warnings as errors, every test offscreen|-|build/ci"
     "asan|run linux|leg_asan|the same suite under ASan and UBSan, leak checking on|-|build/asan"
+    "package|run linux|leg_package|the release build's install tree and Debian package, lintian and appstreamcli|-|build/package"
     "wayland|run linux wayland|leg_wayland|the window on a Wayland compositor (Weston)|the ci build (made if need be)|-"
     "kernel|run linux kernel|leg_kernel|the ci build on Debian's kernel and ftdi_sio under QEMU|the ci build (made if need be)|-"
-    "debian13|debian13|leg_debian13|the ci leg and the package in a fresh Debian 13 root|Debian 12; root or sudo|-"
+    "debian13|debian13|leg_debian13|the ci, package, wayland and kernel legs in a fresh Debian 13 root|Debian 12; root or sudo|-"
     "windows|run windows|scripts/test-windows.sh|Qt for MinGW, the cross-build, its tests under wine, zip, MSI|Qt for MinGW, built once (about 20 min on 2 cores)|build/windows"
 )
 
@@ -80,9 +81,18 @@ leg_ci() {
 # (options already in the environment come after them and so win) and the suppressions of
 # leaks inside Qt's and the system's own libraries, tests/lsan.supp.
 leg_asan() {
-    cmake --preset asan -DORVANT_WERROR=ON
+    cmake --preset asan
     cmake --build --preset asan -j "$jobs"
     ctest --preset asan -j "$jobs"
+}
+
+# The package as it is shipped: the release build (its programs and the two tests only), its
+# install tree and its Debian package judged by tst_installtree and tst_debianpackage, which
+# run appstreamcli and lintian on them.
+leg_package() {
+    cmake --preset package
+    cmake --build --preset package -j "$jobs"
+    ctest --preset package -j "$jobs"
 }
 
 # The window and the module check of the ci build on a real kernel's USB stack. Run without

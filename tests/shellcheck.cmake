@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Run with cmake -P: fails when shellcheck finds fault with a script of the tree: every shell
-# script in scripts/ (found by its first line) and every .sh below tests/. Skipped, with a
-# message, without shellcheck (the test's SKIP_REGULAR_EXPRESSION).
+# script in scripts/ and .ci/ (found by its first line) and every .sh below tests/. Skipped,
+# with a message, without shellcheck (the test's SKIP_REGULAR_EXPRESSION).
 # SOURCE_DIR: the top of the source tree. SHELLCHECK: the program (empty if none was found).
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "SOURCE_DIR is not set")
@@ -12,7 +12,7 @@ if(NOT SHELLCHECK OR NOT EXISTS "${SHELLCHECK}")
 endif()
 
 file(GLOB_RECURSE candidates LIST_DIRECTORIES false RELATIVE ${SOURCE_DIR}
-     ${SOURCE_DIR}/scripts/*)
+     ${SOURCE_DIR}/scripts/* ${SOURCE_DIR}/.ci/*)
 set(files)
 foreach(file IN LISTS candidates)
     file(STRINGS ${SOURCE_DIR}/${file} first LIMIT_COUNT 1)
