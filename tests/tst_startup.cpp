@@ -115,8 +115,19 @@ public:
                  u"mousemove_relative"_s, u"--"_s, u"-1"_s, u"0"_s});
         if (!problem.isEmpty())
             return problem;
-        if (!QTest::qWaitFor([target] { return target->underMouse(); }, 5000))
-            return u"the pointer did not reach "_s + target->objectName();
+        // A nested compositor on a busy machine may take its pointer's place from X only with
+        // a later move: as a hand does when the control does not light up, the pointer is
+        // nudged again, in place, until the window says it is on the control.
+        for (int nudge = 0; !target->underMouse(); ++nudge) {
+            if (QTest::qWaitFor([target] { return target->underMouse(); }, 1500))
+                break;
+            if (nudge == 10)
+                return u"the pointer did not reach "_s + target->objectName();
+            problem = run({u"mousemove_relative"_s, u"1"_s, u"0"_s, u"mousemove_relative"_s,
+                           u"--"_s, u"-1"_s, u"0"_s});
+            if (!problem.isEmpty())
+                return problem;
+        }
         return run({u"click"_s, u"1"_s});
     }
 
