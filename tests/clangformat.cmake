@@ -24,25 +24,9 @@ if(NOT CMAKE_MATCH_1 STREQUAL RELEASE)
     return()
 endif()
 
-# Every .cpp and .h of the tree, less the build trees and hidden folders.
-file(GLOB top LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
-set(files)
-foreach(entry IN LISTS top)
-    if(entry STREQUAL "build" OR entry MATCHES "^[.]")
-        continue()
-    endif()
-    if(IS_DIRECTORY ${SOURCE_DIR}/${entry})
-        file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${SOURCE_DIR}
-             ${SOURCE_DIR}/${entry}/*.cpp ${SOURCE_DIR}/${entry}/*.h)
-        list(APPEND files ${found})
-    elseif(entry MATCHES "[.](cpp|h)$")
-        list(APPEND files ${entry})
-    endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/cppsources.cmake)
+orvant_cpp_sources(files ${SOURCE_DIR} 100)
 list(LENGTH files count)
-if(count LESS 100)
-    message(FATAL_ERROR "Only ${count} C++ files found below ${SOURCE_DIR}")
-endif()
 
 execute_process(COMMAND ${CLANG_FORMAT} --dry-run -Werror ${files}
                 WORKING_DIRECTORY ${SOURCE_DIR}

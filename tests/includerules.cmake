@@ -34,25 +34,9 @@ if(rules EQUAL 0)
 endif()
 math(EXPR last_rule "${rules} - 1")
 
-# Every .cpp and .h of the tree, less the build trees and hidden folders.
-file(GLOB top LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
-set(files)
-foreach(entry IN LISTS top)
-    if(entry STREQUAL "build" OR entry MATCHES "^[.]")
-        continue()
-    endif()
-    if(IS_DIRECTORY ${SOURCE_DIR}/${entry})
-        file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${SOURCE_DIR}
-             ${SOURCE_DIR}/${entry}/*.cpp ${SOURCE_DIR}/${entry}/*.h)
-        list(APPEND files ${found})
-    elseif(entry MATCHES "[.](cpp|h)$")
-        list(APPEND files ${entry})
-    endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/cppsources.cmake)
+orvant_cpp_sources(files ${SOURCE_DIR} ${MINIMUM_FILES})
 list(LENGTH files count)
-if(count LESS MINIMUM_FILES)
-    message(FATAL_ERROR "Only ${count} C++ files found below ${SOURCE_DIR}")
-endif()
 
 # The tree's headers by name, for an include found through a target's include folders; a name
 # that two headers share is found only beside the including file or from the top.
