@@ -40,19 +40,6 @@ enum class Fault {
     ReadPinsRefused,
 };
 
-// The lines of the closing section, after "Result: FAIL, n faults:".
-QStringList faultsNamed(const QString &out) {
-    QStringList faults;
-    bool inResult = false;
-    for (const QString &line : out.split(u'\n')) {
-        if (line.startsWith(u"Result: FAIL"_s))
-            inResult = true;
-        else if (inResult && !line.isEmpty())
-            faults.append(line.trimmed());
-    }
-    return faults;
-}
-
 // The row of a step, with its outcome: "  300 baud     ok".
 QRegularExpression rowOf(const QString &step, const QString &outcome) {
     return QRegularExpression(u"^  "_s + QRegularExpression::escape(step) + u" +"_s +

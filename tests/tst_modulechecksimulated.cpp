@@ -22,19 +22,6 @@ ToolRun check(const QStringList &arguments) {
     return run;
 }
 
-// The lines of the closing section, after "Result: FAIL, n faults:".
-QStringList faultsNamed(const QString &out) {
-    QStringList faults;
-    bool inResult = false;
-    for (const QString &line : out.split(u'\n')) {
-        if (line.startsWith(u"Result: FAIL"_s))
-            inResult = true;
-        else if (inResult && !line.isEmpty())
-            faults.append(line.trimmed());
-    }
-    return faults;
-}
-
 } // namespace
 
 class tst_ModuleCheckSimulated : public QObject {

@@ -13,6 +13,26 @@ QString usbPlace(int bus, int address) {
         .arg(address, 3, 10, QLatin1Char('0'));
 }
 
+bool withDeviceAt(libusb_context *context, int bus, int address,
+                  const std::function<void(libusb_device_handle *)> &use) {
+    libusb_device **devices = nullptr;
+    const ssize_t count = libusb_get_device_list(context, &devices);
+    bool opened = false;
+    for (ssize_t index = 0; index < count; ++index) {
+        libusb_device *device = devices[index];
+        libusb_device_handle *handle = nullptr;
+        if (libusb_get_bus_number(device) != bus || libusb_get_device_address(device) != address ||
+            libusb_open(device, &handle) != LIBUSB_SUCCESS)
+            continue;
+        use(handle);
+        libusb_close(handle);
+        opened = true;
+    }
+    if (count >= 0)
+        libusb_free_device_list(devices, 1);
+    return opened;
+}
+
 FtdiDeviceList::FtdiDeviceList(libusb_context *context) {
     const ssize_t count = libusb_get_device_list(context, &m_devices);
     if (count < 0) {

@@ -5,11 +5,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 struct libusb_context;
 struct libusb_device;
+struct libusb_device_handle;
 
 // Ends a libusb context made by libusb_init(), for a std::unique_ptr.
 struct LibusbExit {
@@ -19,6 +21,11 @@ using LibusbContext = std::unique_ptr<libusb_context, LibusbExit>;
 
 // Where a device sits, as lsusb numbers it: "bus 001, device 002".
 QString usbPlace(int bus, int address);
+
+// Opens the device at that place, hands its handle to `use` and closes it again; false when
+// no device there could be opened (gone, or not ours to open).
+bool withDeviceAt(libusb_context *context, int bus, int address,
+                  const std::function<void(libusb_device_handle *)> &use);
 
 // The attached FTDI channels in the order the vendor driver numbers them, found from the
 // descriptors the system has cached: no device is opened, so none is taken away from the

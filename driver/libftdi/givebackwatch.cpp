@@ -32,15 +32,8 @@ int g_pipe = -1;
 enum class Attach { Bound, Claimed, Gone };
 
 Attach attachOnce(libusb_context *context, int bus, int address, int interface) {
-    libusb_device **devices = nullptr;
-    const ssize_t count = libusb_get_device_list(context, &devices);
     Attach result = Attach::Gone;
-    for (ssize_t index = 0; index < count; ++index) {
-        libusb_device *device = devices[index];
-        libusb_device_handle *handle = nullptr;
-        if (libusb_get_bus_number(device) != bus || libusb_get_device_address(device) != address ||
-            libusb_open(device, &handle) != LIBUSB_SUCCESS)
-            continue;
+    withDeviceAt(context, bus, address, [&](libusb_device_handle *handle) {
         // 1: a kernel driver other than usbfs has it already.
         const int active = libusb_kernel_driver_active(handle, interface);
         if (active == 1)
@@ -49,10 +42,7 @@ Attach attachOnce(libusb_context *context, int bus, int address, int interface) 
             result = libusb_attach_kernel_driver(handle, interface) == LIBUSB_SUCCESS
                          ? Attach::Bound
                          : Attach::Claimed;
-        libusb_close(handle);
-    }
-    if (count >= 0)
-        libusb_free_device_list(devices, 1);
+    });
     return result;
 }
 

@@ -12,19 +12,9 @@ void giveBackToKernel(int bus, int address, int interface) {
     if (libusb_init(&raw) != LIBUSB_SUCCESS)
         return;
     const LibusbContext context(raw);
-    libusb_device **devices = nullptr;
-    const ssize_t count = libusb_get_device_list(context.get(), &devices);
-    for (ssize_t index = 0; index < count; ++index) {
-        libusb_device *device = devices[index];
-        libusb_device_handle *handle = nullptr;
-        if (libusb_get_bus_number(device) != bus || libusb_get_device_address(device) != address ||
-            libusb_open(device, &handle) != LIBUSB_SUCCESS)
-            continue;
+    withDeviceAt(context.get(), bus, address, [interface](libusb_device_handle *handle) {
         libusb_attach_kernel_driver(handle, interface);
-        libusb_close(handle);
-    }
-    if (count >= 0)
-        libusb_free_device_list(devices, 1);
+    });
 }
 
 KernelGiveBack::~KernelGiveBack() {

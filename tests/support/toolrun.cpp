@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+using namespace Qt::StringLiterals;
+
 QString ToolRun::report() const {
     return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3").arg(exitCode).arg(out, err);
 }
@@ -47,6 +49,18 @@ QProcessEnvironment withLocale(QProcessEnvironment environment, const QString &v
     if (!variable.isEmpty())
         environment.insert(variable, value);
     return environment;
+}
+
+QStringList faultsNamed(const QString &out) {
+    QStringList faults;
+    bool inResult = false;
+    for (const QString &line : out.split(u'\n')) {
+        if (line.startsWith(u"Result: FAIL"_s))
+            inResult = true;
+        else if (inResult && !line.isEmpty())
+            faults.append(line.trimmed());
+    }
+    return faults;
 }
 
 QString findTool(const QString &name) {

@@ -27,5 +27,9 @@ ToolRun runTool(const QString &program, const QStringList &arguments, int timeou
 QProcessEnvironment withLocale(QProcessEnvironment environment, const QString &variable,
                                const QString &value);
 
+// The faults the module check names in its closing section, after "Result: FAIL, n faults:",
+// a line each.
+QStringList faultsNamed(const QString &out);
+
 // Path of a program on PATH, or empty.
 QString findTool(const QString &name);
